@@ -1,0 +1,2 @@
+// Entry point of tabulet.
+int main() { return 2; }

@@ -1,0 +1,18 @@
+// Numbers, sizes and dates as the project's format codes ask, independent of
+// the regional settings; only dates use the local time zone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavolin {
+
+struct CProject;
+
+std::string FormatThousands(uint64_t value, const CProject& project);
+std::string FormatSize(uint64_t bytes, const CProject& project);
+std::string FormatTotalSize(uint64_t bytes, const CProject& project);
+// Seconds since 1970-01-01 UTC; empty when the time cannot be broken down.
+std::string FormatDate(int64_t time, const CProject& project);
+
+}  // namespace tavolin

@@ -1,0 +1,36 @@
+// One generation run: scan, sort, write the pages.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavolin {
+
+struct CProject;
+class FileSystem;
+
+// Progress counters, read by the window while the worker writes them.
+struct RunCounters {
+  std::atomic<uint64_t> FoldersFound{0};
+  std::atomic<uint64_t> FilesFound{0};
+  std::atomic<uint64_t> FoldersListed{0};
+  std::atomic<uint64_t> FilesListed{0};
+};
+
+// Where a run reports what the user must see: a message box in the window,
+// standard error in a silent run. Never waits for a person in a silent run.
+class RunReporter {
+ public:
+  virtual ~RunReporter() = default;
+  virtual void ShowError(std::string_view caption, std::string_view text) = 0;
+};
+
+// What the page writer needs beyond the project.
+struct RunEnvironment {
+  int LanguageId = 0;          // 1 = German footer
+  std::string ProductUrl;      // language entry 30, the footer's link
+};
+
+}  // namespace tavolin
