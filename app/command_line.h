@@ -1,0 +1,33 @@
+// What the command line asks for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavolin {
+
+struct CommandLine {
+  enum class Mode {
+    kWindow,         // no recognised switch: the main window
+    kSilent,         // "/runsilent=PATH": generate the project, no window
+    kSilentNoPath,   // "/runsilent" without "=": end at once, nothing done
+    kRun,            // "--run PATH": the same silent run, the path taken as given
+    kHelp,
+    kVersion,
+    kUsageError,     // a "--" option that is not known, or --run without a path
+  };
+  Mode mode = Mode::kWindow;
+  std::string project_path;
+  std::string error;  // for kUsageError
+};
+
+// argv[0] is the program path. The classic form is tested on the whole command
+// line (arguments joined by blanks), lower-cased: it needs "tabulet" and
+// "/runsilent"; the first "/runsilent=" counts and the path runs to the end,
+// quotes removed, blanks trimmed. The path keeps its own letter case, since
+// Linux file names are case-sensitive.
+CommandLine ParseCommandLine(const std::vector<std::string>& argv);
+
+std::string UsageText();
+
+}  // namespace tavolin

@@ -1,0 +1,36 @@
+// The per-user single-instance lock, held for the life of the process, and the
+// request that asks the running instance to show its window.
+#pragma once
+
+#include <string>
+
+namespace tavolin {
+
+// Lock file and show-UI socket: $XDG_RUNTIME_DIR/tavolin.lock and .sock, else
+// /tmp/tavolin-UID.lock and .sock.
+std::string DefaultLockPath();
+std::string ShowUiSocketPath(const std::string& lock_path);
+
+class InstanceLock {
+ public:
+  explicit InstanceLock(std::string path);
+  ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+  // True when this process holds the lock. False when another instance holds
+  // it, or the lock file cannot be used (then `error` says why).
+  bool Acquire();
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
+};
+
+// Sends "WM_KELO_SHOWUI" to the running instance's socket. Returns false when
+// nobody listens (a silent run holds the lock); that is no error.
+bool SendShowUiRequest(const std::string& socket_path);
+
+}  // namespace tavolin

@@ -1,0 +1,45 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace tavolin {
+namespace {
+
+using Mode = CommandLine::Mode;
+
+struct Case {
+  std::vector<std::string> argv;
+  Mode mode;
+  std::string path;
+};
+
+TEST(CommandLine, Forms) {
+  const Case cases[] = {
+      // The path keeps its case and inner blank; quotes go, blanks are trimmed.
+      {{"/opt/Tools/tabulet", "/RunSilent=\"/home/Lists/My Project.kelo\""},
+       Mode::kSilent, "/home/Lists/My Project.kelo"},
+      {{"/opt/tabulet", "/runsilent=/a/My", "Project.kelo"}, Mode::kSilent, "/a/My Project.kelo"},
+      {{"/opt/tabulet", "/runsilent"}, Mode::kSilentNoPath, ""},
+      {{"/opt/tabulet", "/runsilent="}, Mode::kSilent, ""},
+      // Text after the path belongs to it; the first switch counts.
+      {{"/opt/tabulet", "/runsilent=/a.kelo", "/runsilent=/b.kelo"}, Mode::kSilent,
+       "/a.kelo /runsilent=/b.kelo"},
+      // Without "tabulet" anywhere the window starts.
+      {{"/opt/lister", "/runsilent=/a.kelo"}, Mode::kWindow, ""},
+      {{"/opt/tabulet"}, Mode::kWindow, ""},
+      {{"tabulet", "--run", "/x/My Project.kelo"}, Mode::kRun, "/x/My Project.kelo"},
+      {{"tabulet", "--run=/x/p.kelo"}, Mode::kRun, "/x/p.kelo"},
+      {{"tabulet", "--run"}, Mode::kUsageError, ""},
+      {{"tabulet", "--help"}, Mode::kHelp, ""},
+      {{"tabulet", "--version"}, Mode::kVersion, ""},
+      {{"tabulet", "--frobnicate"}, Mode::kUsageError, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = ParseCommandLine(c.argv);
+    EXPECT_EQ(parsed.mode, c.mode) << c.argv.back();
+    EXPECT_EQ(parsed.project_path, c.path) << c.argv.back();
+  }
+}
+
+}  // namespace
+}  // namespace tavolin
