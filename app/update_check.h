@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/http_client.h"
+
 namespace tavolin {
 
 // Newest published version; -1 everywhere when none was fetched.
@@ -27,13 +29,15 @@ class UpdatePrompt {
 };
 
 // base_url is the vendor server (config.ini CONFIG.UPDATEURL), ending with "/".
+// A failed request leaves `info` as it was; an incomplete description sets all -1.
 bool FetchUpdateInfo(const std::string& base_url, std::string_view product_code,
-                     UpdateInfo& info);
+                     UpdateInfo& info, const HttpOptions& options = {});
 // Asks and opens `download_url` when the fetched version is newer than 3.4.0.
 void ShowUpdateNotice(const UpdateInfo& info, std::string_view caption, std::string_view text,
                       std::string_view download_url, UpdatePrompt& prompt);
+// Tells the server about a first start; the answer and any failure are ignored.
 void SendFirstStartRequest(const std::string& base_url, std::string_view product_code,
-                           std::string_view language_code);
+                           std::string_view language_code, const HttpOptions& options = {});
 
 // Parses an update description; false and all -1 unless all five numbers are there.
 bool ParseUpdateInfo(std::string_view body, UpdateInfo& info);

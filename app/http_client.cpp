@@ -1,0 +1,153 @@
+#include "app/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace tavolin {
+namespace {
+
+constexpr const char* kUserAgent = "Vornat Tavolin/3.4";
+
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// curl_global_init is not thread-safe on every build, so it runs exactly once.
+bool InitCurlOnce() {
+  static std::once_flag once;
+  static CURLcode init_result = CURLE_FAILED_INIT;
+  std::call_once(once, [] { init_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return init_result == CURLE_OK;
+}
+
+struct BodySink {
+  std::string* body;
+  size_t limit;
+  bool too_large = false;
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t bytes = size * count;
+  if (bytes > sink->limit - std::min(sink->limit, sink->body->size())) {
+    sink->too_large = true;
+    return 0;  // makes curl stop with a write error
+  }
+  sink->body->append(data, bytes);
+  return bytes;
+}
+
+long ClampedMillis(std::chrono::milliseconds value) {
+  // curl reads 0 as "no limit"; a limit of our own must never become none.
+  return static_cast<long>(std::clamp<std::chrono::milliseconds::rep>(value.count(), 1, 86'400'000));
+}
+
+HttpFailure Classify(CURLcode code, bool too_large) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::kTimeout;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpFailure::kConnect;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::kTooLarge;
+    case CURLE_WRITE_ERROR:
+      return too_large ? HttpFailure::kTooLarge : HttpFailure::kOther;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return HttpFailure::kTooManyRedirects;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return HttpFailure::kUnsupportedProtocol;
+    default:
+      return HttpFailure::kOther;
+  }
+}
+
+CURLcode RestrictToHttp(CURL* curl) {
+#if LIBCURL_VERSION_NUM >= 0x075500
+  CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+  const long schemes = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+  CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS, schemes);
+  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, schemes);
+#endif
+  return code;
+}
+
+// Options are applied in order; the first one that curl refuses ends the setup,
+// so a request never goes out with a limit silently missing.
+CURLcode Configure(CURL* curl, const std::string& url, const HttpOptions& options,
+                   curl_slist* headers, BodySink* sink, char* error_buffer) {
+  CURLcode code = curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  const auto set = [&](CURLoption option, auto value) {
+    if (code == CURLE_OK) code = curl_easy_setopt(curl, option, value);
+  };
+  set(CURLOPT_URL, url.c_str());
+  set(CURLOPT_HTTPGET, 1L);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_USERAGENT, kUserAgent);
+  set(CURLOPT_HTTPHEADER, headers);
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, std::max(0L, options.max_redirects));
+  set(CURLOPT_CONNECTTIMEOUT_MS, ClampedMillis(options.connect_timeout));
+  set(CURLOPT_TIMEOUT_MS, ClampedMillis(options.total_timeout));
+  set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
+  set(CURLOPT_WRITEFUNCTION, &AppendBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(sink));
+  if (code == CURLE_OK) code = RestrictToHttp(curl);
+  return code;
+}
+
+HttpResult Failed(HttpFailure failure, std::string error, long status = 0) {
+  HttpResult result;
+  result.failure = failure;
+  result.status = status;
+  result.error = std::move(error);
+  return result;
+}
+
+std::string ErrorText(CURLcode code, const char* error_buffer) {
+  return error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
+}
+
+}  // namespace
+
+HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
+  if (!InitCurlOnce()) return Failed(HttpFailure::kOther, "curl_global_init failed");
+
+  // Everything the handle points at is declared before it, so it outlives the handle.
+  HeaderList headers(nullptr, &curl_slist_free_all);
+  for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
+    curl_slist* extended = curl_slist_append(headers.get(), line);
+    if (extended == nullptr) return Failed(HttpFailure::kOther, "out of memory");
+    headers.release();
+    headers.reset(extended);
+  }
+  std::string body;
+  BodySink sink{&body, options.max_body_bytes};
+  char error_buffer[CURL_ERROR_SIZE] = {};
+
+  EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) return Failed(HttpFailure::kOther, "curl_easy_init failed");
+  CURLcode code = Configure(curl.get(), url, options, headers.get(), &sink, error_buffer);
+  if (code != CURLE_OK) return Failed(HttpFailure::kOther, ErrorText(code, error_buffer));
+
+  code = curl_easy_perform(curl.get());
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (code != CURLE_OK) {
+    return Failed(Classify(code, sink.too_large), ErrorText(code, error_buffer), status);
+  }
+  if (status >= 400) {
+    return Failed(HttpFailure::kHttpStatus, "HTTP status " + std::to_string(status), status);
+  }
+  HttpResult result;
+  result.status = status;
+  result.body = std::move(body);
+  return result;
+}
+
+}  // namespace tavolin
