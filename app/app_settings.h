@@ -1,0 +1,62 @@
+// The application-wide record, its initialisation from the program's folders
+// and config.ini, and the main window's title.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/language_table.h"
+#include "app/platform.h"
+#include "app/update_check.h"
+#include "project/project.h"
+
+namespace tavolin {
+
+inline constexpr const char* kProductName = "Vornat Tavolin";
+inline constexpr const char* kProductVersionText = "3.4";
+inline constexpr const char* kProductCode = "KELO";
+
+// One per process. Folders end with "/".
+struct CAppSettings {
+  uint8_t AUTOUPDATE = 0;  // 1: the update notice may be shown at start
+  UpdateInfo Update;       // newest published version, fetched at start
+  std::string ProgramFolder;
+  std::string DataFolder;  // documents folder + "/Vornat Tavolin/"
+  std::string ConfigPath;  // DataFolder + "config.ini"
+  std::string LANGFILE;    // language file name, lower case
+  std::string MRUSFOLDER;  // last source folder chosen
+  std::string MRUOFOLDER;  // last output folder chosen
+  std::string MRUPFOLDER;  // folder of the last project file opened or saved
+  std::string UPDATEURL = kDefaultUpdateUrl;  // vendor server, ends with "/"
+
+  // Last position of the main window.
+  int32_t WindowLeft = 0;
+  int32_t WindowTop = 0;
+  int32_t WindowRight = 0;
+  int32_t WindowBottom = 0;
+  // Smallest outer size of the main window in pixels.
+  int32_t MinWindowWidth = 1000;
+  int32_t MinWindowHeight = 570;
+
+  int32_t LanguageId = 0;  // 0 English, 1 German
+  uint8_t SilentRun = 0;   // 1 during a run without window
+  CProject Project;
+};
+
+struct InitResult {
+  bool proceed = true;             // false: the caller ends the process with exit_code
+  int exit_code = 0;
+  bool language_missing = false;  // the language file could not be opened
+};
+
+// Finds the folders, reads config.ini, loads the language file and, in a
+// window run, checks for updates. A program file not named "tabulet" gives
+// {false, -1}; a language file that cannot be opened is reported through
+// `platform` (also in a silent run) and gives {false, 0, true}.
+InitResult InitApplication(CAppSettings& settings, CLanguageTable& lang, Platform& platform);
+
+// "Vornat Tavolin 3.4 - " + the project's file name, " *" while unsaved. An
+// empty file name is first set to language entry 0.
+std::string UpdateWindowTitle(CAppSettings& settings, const CLanguageTable& lang);
+
+}  // namespace tavolin

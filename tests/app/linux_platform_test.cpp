@@ -1,0 +1,107 @@
+#include "app/linux_platform.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace tavolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or unsets, with nullptr) one environment variable for a test.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(DocumentsFolderFromUserDirs, ReadsTheDocumentsLine) {
+  struct Case {
+    const char* text;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n",
+       "/home/u/Documents"},
+      {"XDG_DOCUMENTS_DIR=\"${HOME}/Dokumente\"", "/home/u/Dokumente"},
+      {"  XDG_DOCUMENTS_DIR = \"/data/docs\"  \r\n", "/data/docs"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"", "/home/u/My \"Docs\""},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"", "/home/u/b"},
+      {"XDG_DOCUMENTS_DIR=$HOME/Documents", ""},       // not quoted
+      {"XDG_DOCUMENTS_DIR=\"Documents\"", ""},         // relative
+      {"XDG_DOCUMENTS_DIR=\"$HOMEX/Documents\"", ""},  // another variable
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents", ""},     // unterminated
+      {"XDG_DOCUMENTS_DIRS=\"/x\"", ""},
+      {"#XDG_DOCUMENTS_DIR=\"/x\"", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DocumentsFolderFromUserDirs(c.text, "/home/u"), c.folder) << c.text;
+  }
+}
+
+TEST(LinuxPlatform, DocumentsFolderFromEnvironment) {
+  std::string pattern = (fs::temp_directory_path() / "tavolin-platform-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string home = pattern;
+  const LinuxPlatform platform;
+  {
+    ScopedEnvironment home_variable("HOME", home.c_str());
+    ScopedEnvironment config_variable("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(platform.DocumentsFolder(), home + "/Documents");  // no user-dirs.dirs
+
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n";
+    EXPECT_EQ(platform.DocumentsFolder(), home + "/Papiere");
+
+    fs::create_directories(home + "/cfg");
+    std::ofstream(home + "/cfg/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n";
+    ScopedEnvironment other_config("XDG_CONFIG_HOME", (home + "/cfg").c_str());
+    EXPECT_EQ(platform.DocumentsFolder(), "/srv/docs");
+  }
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+TEST(LinuxPlatform, ProgramPathIsTheRunningFile) {
+  const std::string path = LinuxPlatform().ProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_TRUE(fs::equivalent(path, "/proc/self/exe"));
+}
+
+TEST(LinuxPlatform, ShowErrorWritesToStandardErrorWithoutWindow) {
+  LinuxPlatform platform;
+  EXPECT_EQ(platform.Prompt(), nullptr);
+  ::testing::internal::CaptureStderr();
+  platform.ShowError("Critical Error", "Line one\nLine two");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Critical Error: Line one\nLine two\n");
+}
+
+}  // namespace
+}  // namespace tavolin
