@@ -22,7 +22,8 @@ class SettingsFile {
   // Reads `path`. A missing or unreadable file gives an empty document; when it is saved
   // it is created in `new_file_encoding`. An existing file keeps its own encoding.
   static SettingsFile Load(const std::string& path, Encoding new_file_encoding);
-  // Parses the bytes of a settings file; the result has no path.
+  // Parses the bytes of an existing settings file (empty bytes take `new_file_encoding`);
+  // the result has no path, so Save fails.
   static SettingsFile Parse(std::string_view bytes, Encoding new_file_encoding);
 
   bool Existed() const;                                   // the file existed when loaded
@@ -32,12 +33,13 @@ class SettingsFile {
 
   // Value of key in section (names matched without regard to ASCII case), trimmed at both
   // ends and stripped of one matching pair of double or single quotes; nullopt when missing.
+  // Text that is not valid in the file's encoding reads as U+FFFD.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   std::string GetOr(std::string_view section, std::string_view key,
                     std::string_view fallback) const;
 
-  // Replaces the key's value in place; a new key goes to the end of its section, a new
-  // section to the end of the file. Line breaks in `value` become blanks, so that a value
+  // Replaces the key's value in place; a new key goes to the end of its section (after its
+  // last line that is not blank), a new section to the end of the file. Line breaks in `value` become blanks, so that a value
   // can never split into lines of its own.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 

@@ -1,0 +1,285 @@
+#include "project/project_file.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "app/text.h"
+#include "project/settings_file.h"
+
+namespace tavolin {
+namespace {
+
+constexpr std::string_view kHeaderLine = "// Vornat Tavolin";
+// A value arrives in a buffer of 65,536 UTF-16 units, so at most 65,535 of them.
+constexpr size_t kMaxValueUnits = 65535;
+
+enum class Kind {
+  kText,       // set when the file holds a non-empty value
+  kAlwaysSet,  // set from the file even when empty: empty means "no column" here
+  kMode,
+  kIncludes,
+  kExcludes,
+};
+
+struct KeySpec {
+  std::string_view section;
+  std::string_view key;
+  Kind kind;
+  std::string CProject::*field;
+};
+
+// Every stored key, in the order a new file lists them.
+constexpr KeySpec kKeys[] = {
+    {"OUTPUT", "TITLE", Kind::kText, &CProject::OUTPUT_TITLE},
+    {"OUTPUT", "EXT", Kind::kText, &CProject::OUTPUT_EXT},
+    {"OUTPUT", "FOLDER", Kind::kText, &CProject::OUTPUT_FOLDER},
+    {"SOURCE", "FOLDER", Kind::kText, &CProject::SOURCE_FOLDER},
+    {"SOURCE", "SUBFOLDER", Kind::kText, &CProject::SOURCE_SUBFOLDER},
+    {"SOURCE", "INCLUDES", Kind::kIncludes, nullptr},
+    {"SOURCE", "EXCLUDES", Kind::kExcludes, nullptr},
+    {"SOURCE", "SYSTEM", Kind::kText, &CProject::SOURCE_SYSTEM},
+    {"TABLE", "MODE", Kind::kMode, nullptr},
+    {"TABLE", "WIDTH", Kind::kText, &CProject::TABLE_WIDTH},
+    {"TABLE", "ALIGN", Kind::kText, &CProject::TABLE_ALIGN},
+    {"TABLE", "WSIZE", Kind::kAlwaysSet, &CProject::TABLE_WSIZE},
+    {"TABLE", "WFILE", Kind::kText, &CProject::TABLE_WFILE},
+    {"TABLE", "WDATE", Kind::kAlwaysSet, &CProject::TABLE_WDATE},
+    {"TABLE", "WCUSTOM", Kind::kAlwaysSet, &CProject::TABLE_WCUSTOM},
+    {"TABLE", "SUMMARY", Kind::kText, &CProject::TABLE_SUMMARY},
+    {"TABLE", "HEADER", Kind::kText, &CProject::TABLE_HEADER},
+    {"TABLE", "COLORDER", Kind::kText, &CProject::TABLE_COLORDER},
+    {"LINK", "FILES", Kind::kText, &CProject::LINK_FILES},
+    {"LINK", "PREFIX", Kind::kText, &CProject::LINK_PREFIX},
+    {"LINK", "HOME", Kind::kText, &CProject::LINK_HOME},
+    {"LINK", "HOMEURL", Kind::kText, &CProject::LINK_HOMEURL},
+    {"LINK", "TOP", Kind::kText, &CProject::LINK_TOP},
+    {"LINK", "UP", Kind::kText, &CProject::LINK_UP},
+    {"LINK", "SPACES", Kind::kText, &CProject::LINK_SPACES},
+    {"LINK", "FILENAMES", Kind::kText, &CProject::LINK_FILENAMES},
+    {"LINK", "LINKS", Kind::kText, &CProject::LINK_LINKS},
+    {"MISC", "DATEFORMAT", Kind::kText, &CProject::MISC_DATEFORMAT},
+    {"MISC", "CREATEDATE", Kind::kText, &CProject::MISC_CREATEDATE},
+    {"MISC", "SIZEUNIT", Kind::kText, &CProject::MISC_SIZEUNIT},
+    {"MISC", "SIZETS", Kind::kText, &CProject::MISC_SIZETS},
+    {"MISC", "FOLDERSIZE", Kind::kText, &CProject::MISC_FOLDERSIZE},
+    {"TEXT", "MAINTITLE", Kind::kText, &CProject::TEXT_MAINTITLE},
+    {"TEXT", "FOLDERTITLE", Kind::kText, &CProject::TEXT_FOLDERTITLE},
+    {"TEXT", "ROOT", Kind::kText, &CProject::TEXT_ROOT},
+    {"TEXT", "HOME", Kind::kText, &CProject::TEXT_HOME},
+    {"TEXT", "UP", Kind::kText, &CProject::TEXT_UP},
+    {"TEXT", "COLSIZE", Kind::kText, &CProject::TEXT_COLSIZE},
+    {"TEXT", "COLFILE", Kind::kText, &CProject::TEXT_COLFILE},
+    {"TEXT", "COLDATE", Kind::kText, &CProject::TEXT_COLDATE},
+    {"TEXT", "COLDESC", Kind::kText, &CProject::TEXT_COLDESC},
+    {"TEXT", "TOTAL", Kind::kText, &CProject::TEXT_TOTAL},
+    {"TEXT", "IN", Kind::kText, &CProject::TEXT_IN},
+    {"TEXT", "FILE", Kind::kText, &CProject::TEXT_FILE},
+    {"CSS", "FONTFAM", Kind::kText, &CProject::CSS_FONTFAM},
+    {"CSS", "FONTSIZE", Kind::kText, &CProject::CSS_FONTSIZE},
+    {"CSS", "EXTERN", Kind::kText, &CProject::CSS_EXTERN},
+    {"CSS", "GRIDNTH", Kind::kAlwaysSet, &CProject::CSS_GRIDNTH},
+    {"CSS", "LINES", Kind::kText, &CProject::CSS_LINES},
+    {"CSS", "FSCOLOR", Kind::kText, &CProject::CSS_FSCOLOR},
+    {"CSS", "FLCOLOR", Kind::kText, &CProject::CSS_FLCOLOR},
+    {"CSS", "LINKCOLOR", Kind::kText, &CProject::CSS_LINKCOLOR},
+    {"CSS", "HOVERCOLOR", Kind::kText, &CProject::CSS_HOVERCOLOR},
+    {"CSS", "TEXTCOLOR", Kind::kText, &CProject::CSS_TEXTCOLOR},
+    {"CSS", "BACKCOLOR", Kind::kText, &CProject::CSS_BACKCOLOR},
+    {"CSS", "LINECOLOR", Kind::kText, &CProject::CSS_LINECOLOR},
+    {"CSS", "H1COLOR", Kind::kText, &CProject::CSS_H1COLOR},
+    {"CSS", "H2COLOR", Kind::kText, &CProject::CSS_H2COLOR},
+    {"CSS", "H3COLOR", Kind::kText, &CProject::CSS_H3COLOR},
+    {"CSS", "H1SIZE", Kind::kText, &CProject::CSS_H1SIZE},
+    {"CSS", "H2SIZE", Kind::kText, &CProject::CSS_H2SIZE},
+    {"CSS", "H3SIZE", Kind::kText, &CProject::CSS_H3SIZE},
+    {"SORT", "FILES", Kind::kText, &CProject::SORT_FILES},
+    {"SORT", "FOLDERS", Kind::kText, &CProject::SORT_FOLDERS},
+};
+
+// The longest start of valid UTF-8 text that fits in `max_units` UTF-16 units,
+// never ending inside a character.
+std::string_view CutToUtf16Units(std::string_view utf8, size_t max_units) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const size_t needed = length == 4 ? 2 : 1;  // four-byte characters are surrogate pairs
+    if (units + needed > max_units) return utf8.substr(0, i);
+    units += needed;
+    i += length;
+  }
+  return utf8;
+}
+
+std::string ValueToWrite(const CProject& project, const KeySpec& spec) {
+  switch (spec.kind) {
+    case Kind::kMode:
+      return std::to_string(project.TABLE_MODE);
+    case Kind::kIncludes:
+      return EncodeTaggedList(project.SOURCE_INCLUDES, "INC");
+    case Kind::kExcludes:
+      return EncodeTaggedList(project.SOURCE_EXCLUDES, "EXC");
+    default:
+      return project.*spec.field;
+  }
+}
+
+void ReadKey(const SettingsFile& file, const KeySpec& spec, CProject& project) {
+  const std::optional<std::string> stored = file.Get(spec.section, spec.key);
+  const std::string value = Trim(CutToUtf16Units(stored.value_or(""), kMaxValueUnits));
+  switch (spec.kind) {
+    case Kind::kMode: {
+      const int32_t mode = stored ? ParseLeadingInt(value) : -1;
+      if (mode != -1) project.TABLE_MODE = mode;
+      return;
+    }
+    case Kind::kIncludes:
+      if (!value.empty()) DecodeTaggedList(value, "INC", project.SOURCE_INCLUDES);
+      return;
+    case Kind::kExcludes:
+      if (!value.empty()) DecodeTaggedList(value, "EXC", project.SOURCE_EXCLUDES);
+      return;
+    case Kind::kAlwaysSet:
+      project.*spec.field = value;
+      return;
+    case Kind::kText:
+      if (!value.empty()) project.*spec.field = value;
+      return;
+  }
+}
+
+// Where the tags of one ID number stand in a list's inner text.
+struct IdTags {
+  size_t first_open_end = std::string_view::npos;  // just after the first <IDn>
+  std::vector<size_t> closes;                      // start of every </IDn>, ascending
+};
+
+// Reads "<IDn>" or "</IDn>" (ID in any case, n in plain decimal without leading
+// zeros) at `at`; returns n when it is below `limit`.
+std::optional<size_t> ReadIdTag(std::string_view text, size_t at, bool closing, size_t limit,
+                                size_t& tag_end) {
+  size_t i = at + (closing ? 2 : 1);
+  if (i + 2 > text.size() || AsciiLower(text.substr(i, 2)) != "id") return std::nullopt;
+  i += 2;
+  const size_t digits_begin = i;
+  uint64_t number = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - digits_begin < 11) {
+    number = number * 10 + static_cast<uint64_t>(text[i] - '0');
+    ++i;
+  }
+  const size_t digits = i - digits_begin;
+  if (digits == 0 || digits > 10 || (digits > 1 && text[digits_begin] == '0')) return std::nullopt;
+  if (i >= text.size() || text[i] != '>' || number >= limit) return std::nullopt;
+  tag_end = i + 1;
+  return static_cast<size_t>(number);
+}
+
+// One pass over the inner text collects the ID tags below `limit`.
+std::unordered_map<size_t, IdTags> CollectIdTags(std::string_view inner, size_t limit) {
+  std::unordered_map<size_t, IdTags> tags;
+  for (size_t at = inner.find('<'); at != std::string_view::npos; at = inner.find('<', at + 1)) {
+    const bool closing = at + 1 < inner.size() && inner[at + 1] == '/';
+    size_t tag_end = 0;
+    const auto number = ReadIdTag(inner, at, closing, limit, tag_end);
+    if (!number) continue;
+    IdTags& entry = tags[*number];
+    if (closing) {
+      entry.closes.push_back(at);
+    } else if (entry.first_open_end == std::string_view::npos) {
+      entry.first_open_end = tag_end;
+    }
+  }
+  return tags;
+}
+
+}  // namespace
+
+std::string MakeTag(std::string_view tag, std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2 * tag.size() + 5);
+  out.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
+  return out;
+}
+
+std::string MakeIntTag(std::string_view tag, int32_t n) { return MakeTag(tag, std::to_string(n)); }
+
+std::string GetTagText(std::string_view text, std::string_view tag) {
+  const std::string open = "<" + std::string(tag) + ">";
+  const size_t start = FindNoCase(text, open);
+  if (start == std::string_view::npos) return {};
+  const size_t inner = start + open.size();
+  const size_t end = FindNoCase(text, "</" + std::string(tag) + ">", inner);
+  if (end == std::string_view::npos) return {};
+  return Trim(text.substr(inner, end - inner));
+}
+
+int32_t GetTagInt(std::string_view text, std::string_view tag) {
+  const std::string open = "<" + std::string(tag) + ">";
+  const size_t start = text.find(open);
+  if (start == std::string_view::npos) return 0;
+  const size_t inner = start + open.size();
+  const size_t end = text.find("</" + std::string(tag) + ">", inner);
+  if (end == std::string_view::npos) return 0;
+  return ParseLeadingInt(TrimView(text.substr(inner, end - inner)));
+}
+
+std::string EncodeTaggedList(const std::vector<std::string>& list, std::string_view tag) {
+  std::string items;
+  int32_t count = 0;
+  for (const std::string& entry : list) {
+    if (entry.empty()) continue;
+    items += MakeTag("ID" + std::to_string(count), entry);
+    ++count;
+  }
+  return MakeTag(tag, MakeIntTag("NUM", count) + items);
+}
+
+size_t DecodeTaggedList(std::string_view text, std::string_view tag,
+                        std::vector<std::string>& list) {
+  list.clear();
+  const std::string inner = GetTagText(text, tag);
+  const int32_t count = GetTagInt(inner, "NUM");
+  if (count <= 0) return 0;
+  // The count is only a claim: the list never reaches past the largest ID the
+  // text holds, so a huge or hostile count costs nothing. No ID can be larger
+  // than the text is long.
+  const size_t limit = std::min(static_cast<size_t>(count), inner.size());
+  const auto tags = CollectIdTags(inner, limit);
+  size_t size = 0;
+  for (const auto& [number, where] : tags) {
+    if (where.first_open_end != std::string_view::npos) size = std::max(size, number + 1);
+  }
+  list.resize(size);
+  for (const auto& [number, where] : tags) {
+    if (number >= size || where.first_open_end == std::string_view::npos) continue;
+    const auto close =
+        std::lower_bound(where.closes.begin(), where.closes.end(), where.first_open_end);
+    if (close == where.closes.end()) continue;
+    const std::string_view entry(inner);
+    list[number] = Trim(entry.substr(where.first_open_end, *close - where.first_open_end));
+  }
+  return list.size();
+}
+
+bool SaveProject(CProject& project) {
+  project.Saved = 1;
+  SettingsFile file = SettingsFile::Load(project.FilePath, SettingsFile::Encoding::kUtf16Le);
+  file.SetNewFileHeader(kHeaderLine);  // only a file that did not exist gets it
+  for (const KeySpec& spec : kKeys) file.Set(spec.section, spec.key, ValueToWrite(project, spec));
+  return file.Save();
+}
+
+void LoadProject(CProject& project, const CLanguageTable& lang, std::string path,
+                 std::string name) {
+  ResetProject(project, lang);
+  project.FilePath = std::move(path);
+  project.FileName = std::move(name);
+  const SettingsFile file = SettingsFile::Load(project.FilePath, SettingsFile::Encoding::kUtf16Le);
+  // Without a file there is nothing to read, not even the empty values that
+  // clear the column widths: a missing file gives the defaults.
+  if (!file.WasRead()) return;
+  for (const KeySpec& spec : kKeys) ReadKey(file, spec, project);
+}
+
+}  // namespace tavolin
