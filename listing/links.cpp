@@ -1,0 +1,278 @@
+#include "listing/links.h"
+
+#include <array>
+
+#include "app/text.h"
+#include "listing/html_escape.h"
+#include "listing/tree.h"
+#include "project/project.h"
+
+namespace tavolin {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Length of the UTF-8 sequence at the start of `s`. When it is ill-formed,
+// `valid` is false and the length is that of the maximal ill-formed part (at
+// least 1), the unit that becomes one U+FFFD, as ICU counts it.
+size_t Utf8Step(std::string_view s, bool& valid) {
+  const auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  valid = false;
+  if (lead < 0x80) {
+    valid = true;
+    return 1;
+  }
+  size_t trail = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    trail = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    trail = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    trail = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 1;
+  }
+  for (size_t i = 1; i <= trail; ++i) {
+    if (i >= s.size()) return i;
+    const unsigned char b = byte(i);
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return i;
+  }
+  valid = true;
+  return trail + 1;
+}
+
+char ConvertCase(char c, LetterCase letterCase) {
+  if (letterCase == LetterCase::Lower && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  if (letterCase == LetterCase::Upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  return c;
+}
+
+std::string ConvertCase(std::string_view text, LetterCase letterCase) {
+  if (letterCase == LetterCase::Lower) return AsciiLower(text);
+  if (letterCase == LetterCase::Upper) return AsciiUpper(text);
+  return std::string(text);
+}
+
+void AppendPercent(std::string& out, unsigned char byte) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0x0F];
+}
+
+bool NeedsPercent(unsigned char c) {
+  switch (c) {
+    case '%': case '#': case '?': case '"': case '<': case '>': case '\\':
+      return true;
+    default:
+      return c < 0x20 || c == 0x7F;
+  }
+}
+
+void ReplaceSchemeStart(std::string& address, std::string_view scheme,
+                        const std::string& replacement) {
+  if (address.starts_with(scheme)) address.replace(0, scheme.size(), replacement);
+}
+
+}  // namespace
+
+LetterCase LetterCaseOf(const std::string& code) {
+  if (code == "U") return LetterCase::Upper;
+  if (code == "L") return LetterCase::Lower;
+  return LetterCase::Keep;
+}
+
+void AppendNameText(std::string& out, std::string_view name, LetterCase letterCase) {
+  while (!name.empty()) {
+    const char c = name.front();
+    if (static_cast<unsigned char>(c) < 0x80) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ConvertCase(c, letterCase);
+      }
+      name.remove_prefix(1);
+      continue;
+    }
+    bool valid = false;
+    const size_t length = Utf8Step(name, valid);
+    out.append(valid ? name.substr(0, length) : kReplacementCharacter);
+    name.remove_prefix(length);
+  }
+}
+
+void AppendNameAddress(std::string& out, std::string_view name, LetterCase letterCase,
+                       bool spacesEncoded) {
+  while (!name.empty()) {
+    const auto c = static_cast<unsigned char>(name.front());
+    if (c < 0x80) {
+      if (NeedsPercent(c) || (c == ' ' && spacesEncoded)) {
+        AppendPercent(out, c);
+      } else if (c == '&') {
+        out += "&amp;";
+      } else {
+        out += ConvertCase(static_cast<char>(c), letterCase);
+      }
+      name.remove_prefix(1);
+      continue;
+    }
+    bool valid = false;
+    const size_t length = Utf8Step(name, valid);
+    if (valid) {
+      out.append(name.substr(0, length));
+    } else {
+      for (size_t i = 0; i < length; ++i) AppendPercent(out, static_cast<unsigned char>(name[i]));
+    }
+    name.remove_prefix(length);
+  }
+}
+
+Links::Links(const CProject& project)
+    : project_(project),
+      nameCase_(LetterCaseOf(project.LINK_FILENAMES)),
+      linkCase_(LetterCaseOf(project.LINK_LINKS)),
+      spacesEncoded_(project.LINK_SPACES == "Y"),
+      mode_(project.TABLE_MODE) {}
+
+std::string Links::MainPagePath() const {
+  return project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + project_.OUTPUT_EXT;
+}
+
+std::string Links::Mode2PagePath(uint64_t id) const {
+  return project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + "-" + std::to_string(id) +
+         project_.OUTPUT_EXT;
+}
+
+std::string Links::Mode3PagePath(uint64_t id) const {
+  return BucketFolderPath(id / 1000) + "/" + project_.OUTPUT_TITLE + "-" + std::to_string(id) +
+         project_.OUTPUT_EXT;
+}
+
+std::string Links::BucketRootPath() const {
+  return project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + "--";
+}
+
+std::string Links::BucketFolderPath(uint64_t bucket) const {
+  return BucketRootPath() + "/" + std::to_string(bucket);
+}
+
+std::string Links::StyleSheetPath() const {
+  return project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + ".css";
+}
+
+std::string Links::FolderPageName(uint64_t id) const {
+  return project_.OUTPUT_TITLE + "-" + std::to_string(id) + project_.OUTPUT_EXT;
+}
+
+std::string Links::FolderHref(uint64_t id) const {
+  if (mode_ != 2 && mode_ != 3) return "#F" + std::to_string(id) + "F";
+  if (id == 1) return project_.OUTPUT_TITLE + project_.OUTPUT_EXT;
+  if (mode_ == 2) return FolderPageName(id);
+  return project_.OUTPUT_TITLE + "--/" + std::to_string(id / 1000) + "/" + FolderPageName(id);
+}
+
+std::string Links::DisplayName(std::string_view text) const { return ConvertCase(text, nameCase_); }
+
+std::string Links::UrlPart(std::string_view text) const {
+  std::string out = ConvertCase(text, linkCase_);
+  if (spacesEncoded_) ReplaceAll(out, " ", "%20");
+  return out;
+}
+
+std::string Links::NameText(std::string_view name) const {
+  std::string out;
+  out.reserve(name.size());
+  AppendNameText(out, name, nameCase_);
+  return out;
+}
+
+std::string Links::SubfolderLink(const CFolderNode& folder) const {
+  return "<a href=\"" + FolderHref(folder.Id) + "\">" + NameText(folder.Name) + "/</a>";
+}
+
+std::string Links::UpLink(uint64_t parentId) const {
+  return "<a class=\"lnkup\" href=\"" + FolderHref(parentId) + "\">" +
+         HtmlEscape(project_.TEXT_UP) + "</a>";
+}
+
+std::string Links::TopLink() const {
+  return "<a class=\"lnkup\" href=\"" + FolderHref(1) + "\">" + HtmlEscape(project_.TEXT_ROOT) +
+         "</a>";
+}
+
+std::string Links::HomeLink() const {
+  return "<p><a class=\"lnkho\" href=\"" + project_.LINK_HOMEURL + "\">" + project_.TEXT_HOME +
+         "</a></p>\n";
+}
+
+std::string Links::FileLink(const CFolderNode& folder, const CFileEntry& file) {
+  std::string out;
+  AppendFileLink(out, folder, file);
+  return out;
+}
+
+// The prefix joins the folder path, which begins with "/": backslashes of the
+// prefix become slashes and doubled slashes one, then an absolute prefix gets
+// back the double slash of its scheme. Only the address is touched; the names
+// in it are percent-encoded and hold neither character.
+void Links::PrepareFolder(const CFolderNode& folder) {
+  prepared_ = true;
+  preparedRelPath_ = folder.RelPath;
+
+  addressBase_ = UrlPart(project_.LINK_PREFIX);
+  AppendNameAddress(addressBase_, folder.RelPath, linkCase_, spacesEncoded_);
+  ReplaceAll(addressBase_, "\\", "/");
+  ReplaceAll(addressBase_, "//", "/");
+  struct Scheme {
+    std::array<std::string_view, 3> forms;
+    std::string_view full;
+  };
+  static constexpr std::array<Scheme, 4> kSchemes{{
+      {{"http:/", "HTTP:/", "Http:/"}, "http://"},
+      {{"https:/", "HTTPS:/", "Https:/"}, "https://"},
+      {{"ftp:/", "FTP:/", "Ftp:/"}, "ftp://"},
+      {{"ftps:/", "FTPS:/", "Ftps:/"}, "ftps://"},
+  }};
+  for (const Scheme& scheme : kSchemes) {
+    const std::string replacement = UrlPart(scheme.full);
+    for (const std::string_view form : scheme.forms) {
+      ReplaceSchemeStart(addressBase_, form, replacement);
+    }
+  }
+
+  textBase_.clear();
+  if (mode_ == 1) {
+    std::string_view path = folder.RelPath;
+    if (path.starts_with('/')) path.remove_prefix(1);
+    AppendNameText(textBase_, path, nameCase_);
+  }
+}
+
+void Links::AppendFileLink(std::string& out, const CFolderNode& folder, const CFileEntry& file) {
+  if (!prepared_ || preparedRelPath_ != folder.RelPath) PrepareFolder(folder);
+  const bool linked = project_.LINK_FILES != "N";
+  if (linked) {
+    out += "<a href=\"";
+    out += addressBase_;
+    AppendNameAddress(out, file.Name, linkCase_, spacesEncoded_);
+    out += project_.LINK_FILES == "YO" ? "\" target=\"_blank\">" : "\">";
+  }
+  std::string_view name = file.Name;
+  if (mode_ == 1) {
+    out += textBase_;
+    if (folder.RelPath.empty() && name.starts_with('/')) name.remove_prefix(1);
+  }
+  AppendNameText(out, name, nameCase_);
+  if (linked) out += "</a>";
+}
+
+}  // namespace tavolin

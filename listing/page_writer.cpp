@@ -1,0 +1,339 @@
+#include "listing/page_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/text.h"
+#include "listing/format.h"
+#include "listing/html_escape.h"
+#include "listing/tree.h"
+#include "listing/work.h"
+#include "project/project.h"
+
+namespace tavolin {
+namespace {
+
+constexpr std::string_view kBodyStart = "<body>\n<div class=\"kelo\">\n";
+constexpr std::string_view kPageEnd = "</div>\n</body>\n</html>\n";
+constexpr std::string_view kEmptyCell = "&nbsp;";
+constexpr uint64_t kRootId = 1;
+
+// Cell openings by row kind (head, folder, file) and cell (F, S, D, C).
+constexpr std::array<std::array<std::string_view, 4>, 3> kCellOpenings{{
+    {"<td class=\"col-file\">", "<td class=\"col-size\">", "<td class=\"col-date\">",
+     "<td class=\"col-cust\">"},
+    {"<td class=\"fold\">", "<td class=\"fols\">", "<td class=\"date\">", "<td class=\"cust\">"},
+    {"<td class=\"file\">", "<td class=\"size\">", "<td class=\"date\">", "<td class=\"cust\">"},
+}};
+
+bool ColumnHidden(const std::string& width) { return width.empty() || width == "0"; }
+
+std::string_view ColumnOrder(const std::string& code) {
+  constexpr std::array<std::string_view, 6> kKnown{"FSDC", "FDSC", "DFSC", "CFSD", "CSFD", "CDFS"};
+  for (const std::string_view known : kKnown) {
+    if (code == known) return known;
+  }
+  return "SFDC";
+}
+
+void MakeFolder(const std::string& path) { ::mkdir(path.c_str(), 0777); }
+
+}  // namespace
+
+PageWriter::PageWriter(const CProject& project, const RunEnvironment& environment,
+                       const FolderTree& tree, std::atomic<bool>& cancel, RunReporter& reporter)
+    : project_(project),
+      environment_(environment),
+      folders_(tree.Folders),
+      cancel_(cancel),
+      links_(project),
+      head_(project, reporter),
+      output_(cancel, reporter) {
+  sizeShown_ = !ColumnHidden(project.TABLE_WSIZE);
+  dateShown_ = !ColumnHidden(project.TABLE_WDATE);
+  const bool customShown = !ColumnHidden(project.TABLE_WCUSTOM);
+  for (const char letter : ColumnOrder(project.TABLE_COLORDER)) {
+    switch (letter) {
+      case 'F': order_[cellCount_++] = kF; break;
+      case 'S': if (sizeShown_) order_[cellCount_++] = kS; break;
+      case 'D': if (dateShown_) order_[cellCount_++] = kD; break;
+      default: if (customShown) order_[cellCount_++] = kC; break;
+    }
+  }
+  BuildIndex();
+}
+
+// Ids are 1..N by the scan's contract; an id outside that range, or repeated,
+// is simply not found, as a folder missing from the list would be.
+void PageWriter::BuildIndex() {
+  const size_t count = folders_.size();
+  positionById_.assign(count + 1, kNone);
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t id = folders_[i].Id;
+    if (id >= 1 && id <= count && positionById_[id] == kNone) positionById_[id] = i;
+  }
+  std::vector<size_t> parent(count, kNone);
+  childBegin_.assign(count + 1, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t p = PositionOf(folders_[i].ParentId);
+    if (p == kNone || p == i || folders_[i].Id == kRootId) continue;
+    parent[i] = p;
+    ++childBegin_[p + 1];
+  }
+  for (size_t i = 0; i < count; ++i) childBegin_[i + 1] += childBegin_[i];
+  children_.assign(childBegin_[count], 0);
+  std::vector<size_t> next(childBegin_.begin(), childBegin_.end() - 1);
+  for (size_t i = 0; i < count; ++i) {
+    if (parent[i] != kNone) children_[next[parent[i]]++] = i;
+  }
+  written_.assign(count, false);
+}
+
+size_t PageWriter::PositionOf(uint64_t id) const {
+  return id < positionById_.size() ? positionById_[id] : kNone;
+}
+
+bool PageWriter::IsListed(const CFolderNode& folder) const {
+  return folder.TotalSize > 0 || !folder.Files.empty();
+}
+
+bool PageWriter::PagePerFolder() const {
+  return project_.TABLE_MODE == 2 || project_.TABLE_MODE == 3;
+}
+
+bool PageWriter::WriteSinglePage() {
+  if (!output_.OpenOutput(links_.MainPagePath())) return false;
+  output_.WriteText(head_.MakePageHead(project_.TEXT_MAINTITLE, ""));
+  output_.WriteText(kBodyStart);
+  WriteFolderSection(kRootId);
+  WriteFooter();
+  output_.WriteText(kPageEnd);
+  output_.ClosePage();
+  return true;
+}
+
+bool PageWriter::WriteFolderPages() {
+  if (!output_.OpenOutput(links_.MainPagePath())) return false;
+  output_.WriteText(head_.MakePageHead(project_.TEXT_MAINTITLE, ""));
+  output_.WriteText(kBodyStart);
+  WriteFolderSection(kRootId);
+  // The root's section closes the main page; without a listed file the page
+  // stays as it is, without footer and end.
+  output_.ClosePage();
+  return true;
+}
+
+// Depth first with an explicit stack: trees hundreds of thousands of levels
+// deep must not exhaust the call stack.
+bool PageWriter::WriteFolderSection(uint64_t id) {
+  if (!WriteSection(PositionOf(id))) return false;
+  const int mode = project_.TABLE_MODE;
+  if (mode != 0 && !PagePerFolder()) return true;
+  std::vector<size_t> pending;
+  const auto pushListedChildren = [this, &pending](size_t position) {
+    for (size_t k = childBegin_[position + 1]; k > childBegin_[position]; --k) {
+      const size_t child = children_[k - 1];
+      if (IsListed(folders_[child])) pending.push_back(child);
+    }
+  };
+  pushListedChildren(PositionOf(id));
+  while (!pending.empty() && !Cancelled()) {
+    const size_t position = pending.back();
+    pending.pop_back();
+    if (WriteSection(position)) pushListedChildren(position);
+  }
+  return true;
+}
+
+bool PageWriter::WriteSection(size_t position) {
+  if (Cancelled() || position == kNone || written_[position]) return false;
+  const CFolderNode& folder = folders_[position];
+  if (folder.TotalFiles == 0) return false;
+  written_[position] = true;  // a malformed parent chain cannot loop
+  const bool root = folder.Id == kRootId;
+  const int mode = project_.TABLE_MODE;
+  if (PagePerFolder() && !root && !OpenFolderPage(folder)) return false;
+  if (mode == 3 && root) CreateBucketFolders();
+
+  WriteHeading(folder);
+  output_.WriteText("<table>\n");
+  if (project_.TABLE_HEADER != "N") {
+    output_.WriteText("<thead>\n");
+    output_.WriteText(MakeRow(project_.TEXT_COLFILE, project_.TEXT_COLSIZE,
+                              project_.TEXT_COLDATE, project_.TEXT_COLDESC, true, false));
+    output_.WriteText("</thead>\n");
+  }
+  if (mode == 0 || PagePerFolder()) {
+    WriteSubfolderRows(folder);
+    WriteFileRows(folder);
+  } else if (mode == 1) {
+    WriteAllFileRows(kRootId);
+  }
+  output_.WriteText("</table>\n");
+  WriteSummary(folder);
+  if (PagePerFolder()) {
+    WriteFooter();
+    output_.WriteText(kPageEnd);
+    output_.ClosePage();
+  }
+  return true;
+}
+
+bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
+  const bool bucketed = project_.TABLE_MODE == 3;
+  const std::string path =
+      bucketed ? links_.Mode3PagePath(folder.Id) : links_.Mode2PagePath(folder.Id);
+  if (!output_.OpenOutput(path)) return false;
+  const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(folder.RelPath);
+  const std::string base =
+      bucketed ? "../../" + project_.OUTPUT_TITLE + project_.OUTPUT_EXT : std::string();
+  output_.WriteText(head_.MakePageHead(title, base));
+  output_.WriteText(kBodyStart);
+  return true;
+}
+
+// Bucket folders for every id up to the largest listed one; existing folders
+// and failures are left to the page opening, which reports them.
+void PageWriter::CreateBucketFolders() const {
+  uint64_t largest = 0;
+  for (const CFolderNode& folder : folders_) {
+    if (IsListed(folder)) largest = std::max(largest, folder.Id);
+  }
+  if (largest <= 1) return;
+  MakeFolder(links_.BucketRootPath());
+  for (uint64_t bucket = 0; bucket <= largest / 1000; ++bucket) {
+    MakeFolder(links_.BucketFolderPath(bucket));
+  }
+}
+
+void PageWriter::WriteHeading(const CFolderNode& folder) {
+  const std::string id = std::to_string(folder.Id);
+  std::string heading;
+  if (folder.Id == kRootId) {
+    heading = "<h1 id=\"F" + id + "F\">" + HtmlEscape(project_.TEXT_MAINTITLE) + "</h1>\n";
+    if (project_.LINK_HOME == "Y") heading += links_.HomeLink();
+    output_.WriteText(heading);
+    return;
+  }
+  std::string_view path = folder.RelPath;
+  if (path.starts_with('/')) path.remove_prefix(1);
+  if (path.ends_with('/')) path.remove_suffix(1);
+  const std::string_view level = PagePerFolder() ? "h1" : "h2";
+  heading = "<" + std::string(level) + " id=\"F" + id + "F\">" +
+            HtmlEscape(project_.TEXT_FOLDERTITLE) + " " + links_.NameText(path) + "</" +
+            std::string(level) + ">\n";
+  output_.WriteText(heading);
+}
+
+// No line feed after the line: the next heading or the footer follows at once.
+void PageWriter::WriteSummary(const CFolderNode& folder) {
+  if (project_.TABLE_SUMMARY != "Y") return;
+  const bool totals = project_.MISC_FOLDERSIZE == "Y";
+  const uint64_t size = totals ? folder.TotalSize : folder.OwnSize;
+  const uint64_t files = totals ? folder.TotalFiles : folder.OwnFiles;
+  output_.WriteText("<h3>" + HtmlEscape(project_.TEXT_TOTAL) + " " +
+                    FormatTotalSize(size, project_) + " " + HtmlEscape(project_.TEXT_IN) + " " +
+                    FormatThousands(files, project_) + " " + HtmlEscape(project_.TEXT_FILE) +
+                    "</h3>");
+}
+
+void PageWriter::AppendRow(std::string& out, RowKind kind, const CellTexts& texts) const {
+  const auto& openings = kCellOpenings[static_cast<size_t>(kind)];
+  out += "<tr>";
+  for (size_t i = 0; i < cellCount_; ++i) {
+    out += openings[order_[i]];
+    out += texts[order_[i]];
+    out += "</td>";
+  }
+  out += "</tr>\n";
+}
+
+void PageWriter::WriteRow(RowKind kind, const CellTexts& texts) {
+  row_.clear();
+  AppendRow(row_, kind, texts);
+  output_.WriteText(row_);
+}
+
+std::string PageWriter::MakeRow(std::string_view f, std::string_view s, std::string_view d,
+                                std::string_view c, bool headRow, bool folderRow) const {
+  const RowKind kind = headRow ? RowKind::kHead : folderRow ? RowKind::kFolder : RowKind::kFile;
+  std::string out;
+  AppendRow(out, kind, CellTexts{f, s, d, c});
+  return out;
+}
+
+void PageWriter::WriteSubfolderRows(const CFolderNode& folder) {
+  if (Cancelled()) return;
+  if (folder.Id != kRootId) {
+    if (folder.ParentId != kRootId && project_.LINK_TOP == "Y") {
+      WriteRow(RowKind::kFolder, {links_.TopLink(), "<span class=\"folsup\">/</span>", kEmptyCell,
+                                  kEmptyCell});
+    }
+    if (project_.LINK_UP == "Y") {
+      WriteRow(RowKind::kFolder, {links_.UpLink(folder.ParentId),
+                                  "<span class=\"folsup\">..</span>", kEmptyCell, kEmptyCell});
+    }
+  }
+  const size_t position = PositionOf(folder.Id);
+  if (position == kNone) return;
+  const bool folderSizes = project_.MISC_FOLDERSIZE == "Y";
+  for (size_t k = childBegin_[position]; k < childBegin_[position + 1]; ++k) {
+    const CFolderNode& child = folders_[children_[k]];
+    if (!IsListed(child)) continue;
+    const std::string size =
+        folderSizes ? FormatSize(child.TotalSize, project_) : std::string("&lt;DIR&gt;");
+    const std::string date = dateShown_ ? FormatDate(child.Modified, project_) : std::string();
+    WriteRow(RowKind::kFolder, {links_.SubfolderLink(child), size, date, kEmptyCell});
+  }
+}
+
+// The hot path: one row per file, built in reused buffers.
+void PageWriter::WriteFileRows(const CFolderNode& folder) {
+  for (const CFileEntry& file : folder.Files) {
+    if (Cancelled()) return;
+    nameCell_.clear();
+    links_.AppendFileLink(nameCell_, folder, file);
+    if (sizeShown_) sizeText_ = FormatSize(file.Size, project_);
+    const std::string_view date = dateShown_ ? std::string_view(DateText(file.Modified)) : "";
+    WriteRow(RowKind::kFile, {nameCell_, sizeText_, date, kEmptyCell});
+  }
+}
+
+void PageWriter::WriteAllFileRows(uint64_t id) {
+  std::vector<size_t> pending;
+  if (const size_t start = PositionOf(id); start != kNone) pending.push_back(start);
+  std::vector<bool> visited(folders_.size(), false);
+  while (!pending.empty() && !Cancelled()) {
+    const size_t position = pending.back();
+    pending.pop_back();
+    if (visited[position]) continue;
+    visited[position] = true;
+    WriteFileRows(folders_[position]);
+    for (size_t k = childBegin_[position + 1]; k > childBegin_[position]; --k) {
+      pending.push_back(children_[k - 1]);
+    }
+  }
+}
+
+void PageWriter::WriteFooter() {
+  if (project_.MISC_CREATEDATE != "Y") return;
+  const std::string date = FormatDate(static_cast<int64_t>(std::time(nullptr)), project_);
+  const bool german = environment_.LanguageId == 1;
+  output_.WriteText("<p>&nbsp;</p>");
+  output_.WriteText(std::string(german ? "<p>Erstellt mit" : "<p>Created with") + " <a href=\"" +
+                    environment_.ProductUrl + "\" target=\"_blank\">Vornat Tavolin</a> 3.4 " +
+                    (german ? "am " : "on ") + date + "</p>\n");
+}
+
+const std::string& PageWriter::DateText(int64_t time) {
+  if (!dateCached_ || cachedTime_ != time) {
+    cachedDate_ = FormatDate(time, project_);
+    cachedTime_ = time;
+    dateCached_ = true;
+  }
+  return cachedDate_;
+}
+
+}  // namespace tavolin

@@ -1,0 +1,103 @@
+// The body of the listing: one page with a section per folder (mode 0), one
+// page with a table of all files (mode 1), or one page per folder (modes 2 and
+// 3, the folder pages of mode 3 in numbered bucket folders).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/links.h"
+#include "listing/page_head.h"
+#include "listing/page_output.h"
+
+namespace tavolin {
+
+struct CProject;
+struct CFolderNode;
+struct FolderTree;
+struct RunEnvironment;
+class RunReporter;
+
+class PageWriter {
+ public:
+  // All references must outlive the writer. The tree is read in its list
+  // order, as the sort left it.
+  PageWriter(const CProject& project, const RunEnvironment& environment, const FolderTree& tree,
+             std::atomic<bool>& cancel, RunReporter& reporter);
+
+  // Modes 0 and 1. False when the page cannot be opened.
+  bool WriteSinglePage();
+  // Modes 2 and 3. False when the main page cannot be opened.
+  bool WriteFolderPages();
+  // The section of one folder, then (modes 0, 2, 3) those of its listed
+  // sub-folders, depth first. False when it wrote nothing.
+  bool WriteFolderSection(uint64_t id);
+
+  // Cells F, S, D, C; hidden columns left out, in the project's column order.
+  std::string MakeRow(std::string_view f, std::string_view s, std::string_view d,
+                      std::string_view c, bool headRow, bool folderRow) const;
+  // Navigation rows, then a row per listed sub-folder (links by the mode).
+  void WriteSubfolderRows(const CFolderNode& folder);
+  void WriteFileRows(const CFolderNode& folder);
+  // Files of the folder and of every folder below it, in list order (mode 1).
+  void WriteAllFileRows(uint64_t id);
+  void WriteFooter();
+
+  // A page could not be opened or written, or the style sheet file not be
+  // written: the run must not report success.
+  bool Failed() const { return output_.Failed() || head_.Failed(); }
+
+ private:
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  enum Cell { kF, kS, kD, kC };
+  enum class RowKind { kHead, kFolder, kFile };
+  using CellTexts = std::array<std::string_view, 4>;
+
+  void BuildIndex();
+  size_t PositionOf(uint64_t id) const;
+  bool IsListed(const CFolderNode& folder) const;
+  bool WriteSection(size_t position);
+  bool OpenFolderPage(const CFolderNode& folder);
+  void WriteHeading(const CFolderNode& folder);
+  void WriteSummary(const CFolderNode& folder);
+  void CreateBucketFolders() const;
+  void AppendRow(std::string& out, RowKind kind, const CellTexts& texts) const;
+  void WriteRow(RowKind kind, const CellTexts& texts);
+  const std::string& DateText(int64_t time);
+  bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+  bool PagePerFolder() const;
+
+  const CProject& project_;
+  const RunEnvironment& environment_;
+  const std::vector<CFolderNode>& folders_;
+  std::atomic<bool>& cancel_;
+  Links links_;
+  PageHead head_;
+  PageOutput output_;
+
+  std::array<Cell, 4> order_{};
+  size_t cellCount_ = 0;
+  bool sizeShown_ = true;
+  bool dateShown_ = true;
+
+  // Index of the list: position by id, children of each position in list order.
+  std::vector<size_t> positionById_;
+  std::vector<size_t> childBegin_;
+  std::vector<size_t> children_;
+  std::vector<bool> written_;
+
+  // Reused per row, so a row costs no allocation.
+  std::string row_;
+  std::string nameCell_;
+  std::string sizeText_;
+  bool dateCached_ = false;
+  int64_t cachedTime_ = 0;
+  std::string cachedDate_;
+};
+
+}  // namespace tavolin
