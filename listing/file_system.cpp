@@ -1,0 +1,123 @@
+#include "listing/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace tavolin {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// O_DIRECTORY makes the kernel refuse anything but a folder before opening
+// it, so a FIFO given as the source folder cannot block; O_NONBLOCK is a
+// second guard.
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+// A path longer than PATH_MAX is opened piece by piece, each piece relative to
+// the folder opened before it.
+int OpenLongPath(const std::string& path) {
+  Descriptor folder(AT_FDCWD);
+  size_t begin = 0;
+  while (begin < path.size()) {
+    size_t end = path.size();
+    if (end - begin >= PATH_MAX) {
+      end = path.rfind('/', begin + PATH_MAX - 2);
+      if (end == std::string::npos || end < begin) {
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+      ++end;  // keep the separator with the piece before it
+    }
+    const std::string piece = path.substr(begin, end - begin);
+    const int next = openat(folder.get(), piece.c_str(), kFolderFlags);
+    if (next < 0) return -1;
+    folder.reset(next);
+    begin = end;
+  }
+  return folder.release();
+}
+
+int OpenFolder(const std::string& path) {
+  const int fd = open(path.c_str(), kFolderFlags);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  return OpenLongPath(path);
+}
+
+// Fills `info` for one entry; false when the entry is not to be visited:
+// gone, unreadable, a dangling link, a link loop or a link to a folder.
+bool StatEntry(int folder, const char* name, unsigned char type, struct stat& info) {
+  if (type != DT_LNK) {
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
+  }
+  if (fstatat(folder, name, &info, AT_NO_AUTOMOUNT) != 0) return false;
+  return !S_ISDIR(info.st_mode);
+}
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  return EntryKind::kOther;
+}
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+bool RealFileSystem::ReadFolder(const std::string& path, const FolderVisitor& visit) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  const Descriptor folder(OpenFolder(path));
+  if (folder.get() < 0) return false;
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t filled = getdents64(folder.get(), buffer, sizeof buffer);
+    if (filled < 0) return false;
+    if (filled == 0) return true;
+    for (ssize_t offset = 0; offset < filled;) {
+      const auto* record = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += record->d_reclen;
+      const char* name = record->d_name;
+      if (IsDotOrDotDot(name)) continue;
+      struct stat info {};
+      if (!StatEntry(folder.get(), name, record->d_type, info)) continue;
+      FolderEntry entry;
+      entry.Name = std::string_view(name);
+      entry.Kind = KindOf(info.st_mode);
+      entry.Hidden = name[0] == '.';
+      entry.Size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+      entry.Modified = static_cast<int64_t>(info.st_mtim.tv_sec);
+      if (!visit(entry)) return true;
+    }
+  }
+}
+
+}  // namespace tavolin

@@ -1,0 +1,25 @@
+// The folder and file orders chosen in the project (SORT_FOLDERS, SORT_FILES).
+#pragma once
+
+#include <string_view>
+
+#include "listing/tree.h"
+
+namespace tavolin {
+
+// Codes, compared exactly:
+//   "ND"         name descending (RelPath for folders, Name for files)
+//   "DA" / "DD"  Modified ascending / descending
+//   "SA" / "SD"  size ascending / descending (TotalSize for folders, Size for files)
+// Records with equal dates or sizes follow in ascending natural order of their
+// names, also in the descending orders. "NA" and every other code leave the
+// order as it is (after the scan: ascending by name).
+//
+// Records whose keys and names are all equal (names that differ only in case,
+// for example) keep the order they had before: the sorts are stable.
+void SortFolders(FolderTree& tree, std::string_view code);
+
+// Sorts every folder's file list by the code.
+void SortFiles(FolderTree& tree, std::string_view code);
+
+}  // namespace tavolin

@@ -1,0 +1,147 @@
+#include "listing/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+
+#include "listing/temp_tree.h"
+
+namespace tavolin {
+namespace {
+
+struct Seen {
+  EntryKind Kind;
+  bool Hidden;
+  uint64_t Size;
+  int64_t Modified;
+};
+
+std::map<std::string, Seen> ReadAll(const std::string& path, bool* ok = nullptr) {
+  std::map<std::string, Seen> seen;
+  RealFileSystem fs;
+  const bool read = fs.ReadFolder(path, [&](const FolderEntry& entry) {
+    seen[std::string(entry.Name)] = Seen{entry.Kind, entry.Hidden, entry.Size, entry.Modified};
+    return true;
+  });
+  if (ok != nullptr) *ok = read;
+  return seen;
+}
+
+TEST(RealFileSystem, ReportsKindsSizesAndTimes) {
+  TempTree tree;
+  tree.File("a.txt", "12345");
+  tree.SetTime("a.txt", -86400);
+  tree.Folder("sub");
+  tree.SetTime("sub", 1000);
+  tree.File(".hidden");
+  tree.Fifo("pipe");  // opening it would block the test
+  tree.Socket("sock");
+
+  bool ok = false;
+  const auto seen = ReadAll(tree.Root(), &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.at("a.txt").Kind, EntryKind::kFile);
+  EXPECT_EQ(seen.at("a.txt").Size, 5u);
+  EXPECT_EQ(seen.at("a.txt").Modified, -86400);
+  EXPECT_FALSE(seen.at("a.txt").Hidden);
+  EXPECT_EQ(seen.at("sub").Kind, EntryKind::kFolder);
+  EXPECT_EQ(seen.at("sub").Modified, 1000);
+  EXPECT_TRUE(seen.at(".hidden").Hidden);
+  EXPECT_EQ(seen.at("pipe").Kind, EntryKind::kOther);
+  EXPECT_EQ(seen.at("sock").Kind, EntryKind::kOther);
+}
+
+TEST(RealFileSystem, LinksToFilesAreTheirTargetsOtherLinksAreLeftOut) {
+  TempTree tree;
+  tree.File("target.txt", "1234567");
+  tree.SetTime("target.txt", 500);
+  tree.Folder("sub");
+  tree.Link("target.txt", "to-file");
+  tree.Link("sub", "to-folder");
+  tree.Link("nowhere", "dangling");
+  tree.Link("loop2", "loop1");
+  tree.Link("loop1", "loop2");
+  tree.Link("..", "up");
+  tree.Link(".", "self");
+  tree.Link(tree.Root(), "sub/ancestor");
+
+  const auto seen = ReadAll(tree.Root());
+  EXPECT_EQ(seen.size(), 3u);  // target.txt, sub, to-file
+  ASSERT_EQ(seen.count("to-file"), 1u);
+  EXPECT_EQ(seen.at("to-file").Kind, EntryKind::kFile);
+  EXPECT_EQ(seen.at("to-file").Size, 7u);
+  EXPECT_EQ(seen.at("to-file").Modified, 500);
+  EXPECT_TRUE(ReadAll(tree.Path("sub/")).empty());
+}
+
+TEST(RealFileSystem, NamesComeBackAsTheirBytes) {
+  const std::string names[] = {"new\nline", "<b>&amp;", "\"double\" 'single'", "#hash%25?q=1",
+                               "back\\slash", "bad\xFF\xFEutf8", "\xC3\xA4rger",
+                               std::string(255, 'n')};
+  TempTree tree;
+  for (const std::string& name : names) tree.File(name, "x");
+  const auto seen = ReadAll(tree.Root());
+  ASSERT_EQ(seen.size(), std::size(names));
+  for (const std::string& name : names) EXPECT_EQ(seen.count(name), 1u) << name;
+}
+
+TEST(RealFileSystem, FoldersThatCannotBeReadFail) {
+  TempTree tree;
+  tree.File("file.txt", "x");
+  tree.Fifo("pipe");
+  bool ok = true;
+  EXPECT_TRUE(ReadAll(tree.Path("missing/"), &ok).empty());
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ReadAll(tree.Path("file.txt"), &ok).empty());
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ReadAll(tree.Path("pipe"), &ok).empty());  // must not block
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ReadAll("", &ok).empty());
+  EXPECT_FALSE(ok);
+  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not apply to root";
+  tree.Folder("closed");
+  tree.File("closed/inside.txt");
+  chmod(tree.Path("closed").c_str(), 0);
+  EXPECT_TRUE(ReadAll(tree.Path("closed/"), &ok).empty());
+  EXPECT_FALSE(ok);
+}
+
+TEST(RealFileSystem, ReadsFoldersBeyondPathMax) {
+  TempTree tree;
+  const std::string name(250, 'd');
+  std::string relative;
+  int folder = open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  for (int depth = 0; depth < 20; ++depth) {  // about 5,000 bytes
+    ASSERT_EQ(mkdirat(folder, name.c_str(), 0700), 0);
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(folder);
+    ASSERT_GE(next, 0);
+    folder = next;
+    relative += name + "/";
+  }
+  const int file = openat(folder, "deep.txt", O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(file, 0);
+  close(file);
+  close(folder);
+  ASSERT_GT(tree.Path(relative).size(), static_cast<size_t>(PATH_MAX));
+
+  bool ok = false;
+  const auto seen = ReadAll(tree.Path(relative), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(seen.count("deep.txt"), 1u);
+}
+
+TEST(RealFileSystem, VisitorCanStopTheEnumeration) {
+  TempTree tree;
+  for (const char* name : {"a", "b", "c"}) tree.File(name);
+  RealFileSystem fs;
+  int visits = 0;
+  EXPECT_TRUE(fs.ReadFolder(tree.Root(), [&](const FolderEntry&) { return ++visits < 1; }));
+  EXPECT_EQ(visits, 1);
+}
+
+}  // namespace
+}  // namespace tavolin

@@ -1,0 +1,454 @@
+#include "listing/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <random>
+#include <set>
+
+#include "listing/fake_file_system.h"
+#include "listing/natural_order.h"
+#include "listing/temp_tree.h"
+#include "listing/work.h"
+#include "project/project.h"
+
+namespace tavolin {
+namespace {
+
+CProject SourceProject(const std::string& folder, const std::string& subfolders = "Y") {
+  CProject project;
+  project.SOURCE_FOLDER = folder;
+  project.SOURCE_SUBFOLDER = subfolders;
+  return project;
+}
+
+struct ScanResult {
+  FolderTree tree;
+  uint64_t folders_found, files_found, folders_listed, files_listed;
+};
+
+ScanResult Scan(const CProject& project, FileSystem& fs, unsigned threads = 0) {
+  const std::atomic<bool> cancel{false};
+  RunCounters counters;
+  FolderTree tree = ScanTree(project, fs, cancel, counters, threads);
+  return {std::move(tree), counters.FoldersFound.load(), counters.FilesFound.load(),
+          counters.FoldersListed.load(), counters.FilesListed.load()};
+}
+
+const CFolderNode* Find(const FolderTree& tree, const std::string& rel_path) {
+  for (const CFolderNode& folder : tree.Folders) {
+    if (folder.RelPath == rel_path) return &folder;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> RelPaths(const FolderTree& tree) {
+  std::vector<std::string> paths;
+  for (const CFolderNode& folder : tree.Folders) paths.push_back(folder.RelPath);
+  return paths;
+}
+
+std::vector<std::string> FileNames(const CFolderNode& folder) {
+  std::vector<std::string> names;
+  for (const CFileEntry& file : folder.Files) names.push_back(file.Name);
+  return names;
+}
+
+std::set<std::string> AllFileNames(const FolderTree& tree) {
+  std::set<std::string> names;
+  for (const CFolderNode& folder : tree.Folders) {
+    for (const CFileEntry& file : folder.Files) names.insert(folder.RelPath + file.Name);
+  }
+  return names;
+}
+
+TEST(ScanTree, SiblingIdsFollowDiscoveryAndScanOrderFollowsRelPath) {
+  FakeFileSystem fs;
+  fs.Add("/src/b/");
+  fs.Add("/src/b/b1/");
+  fs.Add("/src/a/");
+  fs.Add("/src/a/a2/");
+  fs.Add("/src/a/a1/");
+  for (const unsigned threads : {1u, 2u}) {
+    const FolderTree tree = Scan(SourceProject("/src/"), fs, threads).tree;
+    EXPECT_EQ(RelPaths(tree),
+              (std::vector<std::string>{"/", "/a/", "/a/a1/", "/a/a2/", "/b/", "/b/b1/"}));
+    const std::pair<uint64_t, uint64_t> ids[] = {{1, 0}, {3, 1}, {5, 3}, {4, 3}, {2, 1}, {6, 2}};
+    for (size_t i = 0; i < std::size(ids); ++i) {
+      EXPECT_EQ(tree.Folders[i].Id, ids[i].first) << tree.Folders[i].RelPath;
+      EXPECT_EQ(tree.Folders[i].ParentId, ids[i].second) << tree.Folders[i].RelPath;
+      EXPECT_TRUE(tree.Folders[i].Scanned);
+    }
+    const CFolderNode& root = tree.Folders[0];
+    EXPECT_EQ(root.Name, "/");
+    EXPECT_EQ(root.FullPath, "/src/");
+    EXPECT_EQ(root.Modified, 0);
+    EXPECT_EQ(Find(tree, "/a/a2/")->FullPath, "/src/a/a2/");
+    EXPECT_EQ(Find(tree, "/a/a2/")->Name, "a2");
+  }
+}
+
+// The sequential scan as first designed: a list kept in natural order by
+// insertion, linear searches for the next folder and the next id.
+struct PlainFolder {
+  bool scanned = false;
+  std::string full_path, rel_path;
+  uint64_t id = 0, parent = 0;
+  std::vector<std::string> files;
+};
+
+template <typename List, typename Key>
+void InsertOrdered(List& list, typename List::value_type item, Key key, NaturalOrder& order) {
+  if (list.empty() || order.Compare(key(list.front()), key(item)) > 0) {
+    list.insert(list.begin(), std::move(item));
+    return;
+  }
+  auto after = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (order.Compare(key(*it), key(item)) <= 0) after = it;
+  }
+  list.insert(std::next(after), std::move(item));
+}
+
+std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
+  NaturalOrder order;
+  const auto rel = [](const PlainFolder& f) -> const std::string& { return f.rel_path; };
+  const auto same = [](const std::string& name) -> const std::string& { return name; };
+  std::list<PlainFolder> folders;
+  folders.push_back(PlainFolder{false, source, "/", 1, 0, {}});
+  for (;;) {
+    auto next = folders.begin();
+    while (next != folders.end() && next->scanned) ++next;
+    if (next == folders.end()) break;
+    PlainFolder& folder = *next;
+    fs.ReadFolder(folder.full_path, [&](const FolderEntry& entry) {
+      const std::string name(entry.Name);
+      if (entry.Kind != EntryKind::kFolder) {
+        InsertOrdered(folder.files, name, same, order);
+        return true;
+      }
+      uint64_t id = 0;
+      for (const PlainFolder& f : folders) id = std::max(id, f.id);
+      InsertOrdered(folders,
+                    PlainFolder{false, folder.full_path + name + "/",
+                                folder.rel_path + name + "/", id + 1, folder.id, {}},
+                    rel, order);
+      return true;
+    });
+    folder.scanned = true;
+  }
+  return folders;
+}
+
+// Names that sort close together, equal under the natural order (case,
+// leading zeros) or around the separator (a blank sorts before "/").
+void AddRandomTree(FakeFileSystem& fs, std::mt19937& random, const std::string& path, int depth) {
+  static const char* const kPieces[] = {"a", "A", "b", "1", "01", "10", "2", " ", "-", ".", "x"};
+  std::set<std::string> used;
+  const int entries = static_cast<int>(random() % 6);
+  for (int i = 0; i < entries; ++i) {
+    std::string name;
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < length; ++k) name += kPieces[random() % std::size(kPieces)];
+    if (name == "." || name == ".." || !used.insert(name).second) continue;
+    if (depth < 4 && random() % 2 == 0) {
+      fs.Add(path + name + "/");
+      AddRandomTree(fs, random, path + name + "/", depth + 1);
+    } else {
+      fs.Add(path + name);
+    }
+  }
+}
+
+TEST(ScanTree, SameIdsAndOrdersAsThePlainSequentialScan) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 150; ++round) {
+    FakeFileSystem fs;
+    fs.Add("/src/");
+    AddRandomTree(fs, random, "/src/", 0);
+    const std::list<PlainFolder> expected = PlainScan("/src/", fs);
+    const FolderTree tree = Scan(SourceProject("/src/"), fs, 1 + round % 2).tree;
+    ASSERT_EQ(tree.Folders.size(), expected.size());
+    auto plain = expected.begin();
+    for (const CFolderNode& folder : tree.Folders) {
+      ASSERT_EQ(folder.RelPath, plain->rel_path) << "round " << round;
+      ASSERT_EQ(folder.Id, plain->id) << folder.RelPath;
+      ASSERT_EQ(folder.ParentId, plain->parent) << folder.RelPath;
+      ASSERT_EQ(FileNames(folder), plain->files) << folder.RelPath;
+      ++plain;
+    }
+  }
+}
+
+TEST(ScanTree, SubfoldersOnlyWhenExactlyY) {
+  FakeFileSystem fs;
+  fs.Add("/src/top.txt", 3);
+  fs.Add("/src/sub/inner.txt", 4);
+  for (const char* value : {"N", "y", "", "Yes"}) {
+    const ScanResult result = Scan(SourceProject("/src/", value), fs);
+    EXPECT_EQ(RelPaths(result.tree), std::vector<std::string>{"/"}) << value;
+    EXPECT_EQ(AllFileNames(result.tree), std::set<std::string>{"/top.txt"}) << value;
+    EXPECT_EQ(result.folders_found, 0u) << value;
+  }
+  for (const std::string& read : fs.ReadPaths()) EXPECT_EQ(read, "/src/");
+}
+
+TEST(ScanTree, ExcludedFoldersAreNeverEnteredNorCounted) {
+  FakeFileSystem fs;
+  fs.Add("/src/temp/a.txt");
+  fs.Add("/src/temp/deep/b.txt");
+  fs.Add("/src/temp.txt");
+  fs.Add("/src/Old.BAK/c.txt");
+  fs.Add("/src/keep/x.bak");
+  fs.Add("/src/keep/y.txt");
+  fs.Add("/src/Skip/z.txt");
+  CProject project = SourceProject("/src/");
+  project.SOURCE_EXCLUDES = {"/Temp/", ".bak", "\\skip\\", ""};
+  const ScanResult result = Scan(project, fs);
+  EXPECT_EQ(RelPaths(result.tree), (std::vector<std::string>{"/", "/keep/"}));
+  EXPECT_EQ(AllFileNames(result.tree), (std::set<std::string>{"/temp.txt", "/keep/y.txt"}));
+  EXPECT_EQ(result.folders_found, 4u);
+  EXPECT_EQ(result.folders_listed, 1u);
+  EXPECT_EQ(result.files_found, 3u);  // temp.txt, x.bak, y.txt
+  EXPECT_EQ(result.files_listed, 2u);
+  for (const std::string& read : fs.ReadPaths()) {
+    EXPECT_TRUE(read == "/src/" || read == "/src/keep/") << read;
+  }
+}
+
+TEST(ScanTree, HiddenAndSystemEntriesOnlyWithoutExactlyN) {
+  FakeFileSystem fs;
+  fs.Add("/src/.git/config");
+  fs.Add("/src/.profile");
+  fs.Add("/src/pipe", 0, 0, EntryKind::kOther);
+  fs.Add("/src/plain.txt");
+  CProject project = SourceProject("/src/");
+  project.SOURCE_SYSTEM = "N";
+  const ScanResult hidden = Scan(project, fs);
+  EXPECT_EQ(RelPaths(hidden.tree), std::vector<std::string>{"/"});
+  EXPECT_EQ(AllFileNames(hidden.tree), std::set<std::string>{"/plain.txt"});
+  EXPECT_EQ(hidden.folders_found, 0u);
+  EXPECT_EQ(hidden.files_found, 1u);
+  EXPECT_EQ(fs.ReadPaths(), std::vector<std::string>{"/src/"});
+
+  for (const char* value : {"Y", "n", ""}) {
+    project.SOURCE_SYSTEM = value;
+    const ScanResult shown = Scan(project, fs);
+    EXPECT_EQ(RelPaths(shown.tree), (std::vector<std::string>{"/", "/.git/"})) << value;
+    EXPECT_EQ(AllFileNames(shown.tree),
+              (std::set<std::string>{"/.git/config", "/.profile", "/pipe", "/plain.txt"}));
+  }
+}
+
+TEST(ScanTree, IncludesSelectFilesByNameAndNeverFolders) {
+  FakeFileSystem fs;
+  fs.Add("/src/Photo.JPG");
+  fs.Add("/src/a.jpg.txt");
+  fs.Add("/src/b.png");
+  fs.Add("/src/Pictures/c.jpg");
+  fs.Add("/src/Pictures/d.gif");
+  fs.Add("/src/x.jpg/e.txt");  // the folder's name matches, its file does not
+  CProject project = SourceProject("/src/");
+  project.SOURCE_INCLUDES = {".JPG"};
+  const ScanResult result = Scan(project, fs);
+  EXPECT_EQ(RelPaths(result.tree), (std::vector<std::string>{"/", "/Pictures/", "/x.jpg/"}));
+  EXPECT_EQ(AllFileNames(result.tree),
+            (std::set<std::string>{"/Photo.JPG", "/a.jpg.txt", "/Pictures/c.jpg"}));
+  EXPECT_EQ(result.files_found, 6u);
+  EXPECT_EQ(result.files_listed, 3u);
+}
+
+TEST(ScanTree, FilesInNaturalOrderAndTotalsOverSubtrees) {
+  FakeFileSystem fs;
+  fs.Add("/src/file10", 10, 100);
+  fs.Add("/src/File9", 9, 90);
+  fs.Add("/src/sub/x", 100);
+  fs.Add("/src/sub/deeper/y", 1000);
+  fs.Add("/src/sub/deeper/z", 2000);
+  fs.Add("/src/empty/");
+  const FolderTree tree = Scan(SourceProject("/src/"), fs).tree;
+  const CFolderNode& root = tree.Folders[0];
+  EXPECT_EQ(FileNames(root), (std::vector<std::string>{"File9", "file10"}));
+  EXPECT_EQ(root.Files[0].Size, 9u);
+  EXPECT_EQ(root.Files[0].Modified, 90);
+  EXPECT_EQ(root.OwnSize, 19u);
+  EXPECT_EQ(root.OwnFiles, 2u);
+  EXPECT_EQ(root.TotalSize, 3119u);
+  EXPECT_EQ(root.TotalFiles, 5u);
+  EXPECT_EQ(Find(tree, "/sub/")->TotalSize, 3100u);
+  EXPECT_EQ(Find(tree, "/sub/")->OwnSize, 100u);
+  EXPECT_EQ(Find(tree, "/sub/deeper/")->TotalFiles, 2u);
+  EXPECT_EQ(Find(tree, "/empty/")->TotalSize, 0u);
+}
+
+TEST(ScanTree, CancelStopsAtTheNextEntryAndSkipsTotals) {
+  FakeFileSystem fs;
+  fs.Add("/src/a/one", 1);
+  fs.Add("/src/a/two", 2);
+  fs.Add("/src/b/three", 3);
+  fs.Add("/src/top", 5);
+  std::atomic<bool> cancel{false};
+  fs.OnRead = [&](const std::string& path) {
+    if (path != "/src/") cancel = true;
+  };
+  RunCounters counters;
+  const FolderTree tree = ScanTree(SourceProject("/src/"), fs, cancel, counters, 1);
+  EXPECT_EQ(fs.ReadPaths().size(), 2u);  // the root and the first folder, nothing after
+  EXPECT_EQ(counters.FilesListed.load(), 1u);
+  const CFolderNode& root = tree.Folders[0];
+  EXPECT_EQ(root.TotalSize, root.OwnSize);
+  EXPECT_EQ(root.TotalFiles, 1u);
+  ASSERT_EQ(tree.Folders.size(), 3u);  // found before the cancel, ids still unique
+  const CFolderNode* a = Find(tree, "/a/");
+  const CFolderNode* b = Find(tree, "/b/");
+  EXPECT_NE(a->Scanned, b->Scanned);  // one was started, then stopped at its first entry
+  EXPECT_TRUE(a->Files.empty() && b->Files.empty());
+  EXPECT_NE(a->Id, b->Id);
+}
+
+TEST(ScanTree, OwnOutputInsideTheSourceIsNotListed) {
+  TempTree disk;
+  disk.Folder("out/index--/0");
+  for (const char* name : {"out/index.html", "out/INDEX-2.HTML", "out/index--/0/index-3.html",
+                           "out/index.html.bak", "out/index.css", "out/other.html",
+                           "index.html", "notes.txt"}) {
+    disk.File(name, "x");
+  }
+  CProject project = SourceProject(disk.Root());
+  project.OUTPUT_FOLDER = disk.Path("out/");
+  project.OUTPUT_TITLE = "Index";
+  project.OUTPUT_EXT = ".html";
+  RealFileSystem fs;
+  const std::set<std::string> expected = {"/out/index.css", "/out/other.html", "/index.html",
+                                          "/notes.txt"};
+  const ScanResult first = Scan(project, fs);
+  EXPECT_EQ(AllFileNames(first.tree), expected);
+  EXPECT_EQ(RelPaths(first.tree), (std::vector<std::string>{"/", "/out/"}));
+  EXPECT_EQ(first.folders_found, 1u);  // the bucket folder does not count
+  EXPECT_EQ(first.files_found, 4u);
+  disk.File("out/index-7.html", "a page of the first run");
+  EXPECT_EQ(AllFileNames(Scan(project, fs).tree), expected);
+}
+
+TEST(ScanTree, SourceThatCannotBeReadGivesAnEmptyRoot) {
+  TempTree disk;
+  disk.File("file.txt", "x");
+  disk.Fifo("pipe");
+  RealFileSystem fs;
+  std::vector<std::string> sources = {disk.Path("missing/"), disk.Path("file.txt"),
+                                      disk.Path("pipe"), ""};
+  if (!RunningAsRoot()) {
+    disk.Folder("closed");
+    disk.File("closed/inside.txt");
+    chmod(disk.Path("closed").c_str(), 0);
+    sources.push_back(disk.Path("closed/"));
+  }
+  for (const std::string& source : sources) {
+    const ScanResult result = Scan(SourceProject(source), fs);
+    ASSERT_EQ(result.tree.Folders.size(), 1u) << source;
+    EXPECT_TRUE(result.tree.Folders[0].Scanned);
+    EXPECT_TRUE(result.tree.Folders[0].Files.empty());
+    EXPECT_EQ(result.tree.Folders[0].FullPath, source);
+    EXPECT_EQ(result.tree.Folders[0].TotalFiles, 0u);
+  }
+}
+
+TEST(ScanTree, UnreadableSubfolderIsListedEmptyAndTheScanGoesOn) {
+  FakeFileSystem fs;
+  fs.Add("/src/a/lost.txt");
+  fs.Add("/src/b/kept.txt", 4);
+  fs.MakeUnreadable("/src/a/");
+  const FolderTree tree = Scan(SourceProject("/src/"), fs).tree;
+  EXPECT_EQ(RelPaths(tree), (std::vector<std::string>{"/", "/a/", "/b/"}));
+  EXPECT_TRUE(Find(tree, "/a/")->Scanned);
+  EXPECT_EQ(AllFileNames(tree), std::set<std::string>{"/b/kept.txt"});
+  EXPECT_EQ(tree.Folders[0].TotalSize, 4u);
+}
+
+TEST(ScanTree, LinksLoopsFifosAndSocketsOnDisk) {
+  TempTree disk;
+  disk.File("real.txt", "12345");
+  disk.Folder("sub/inner");
+  disk.Link("../real.txt", "sub/file-link");
+  disk.Link("..", "sub/up");
+  disk.Link(disk.Root(), "sub/inner/ancestor");
+  disk.Link("loop-b", "loop-a");
+  disk.Link("loop-a", "loop-b");
+  disk.Link("gone", "dangling");
+  disk.Fifo("pipe");
+  disk.Socket("sock");
+  RealFileSystem fs;
+  const ScanResult result = Scan(SourceProject(disk.Root()), fs);
+  EXPECT_EQ(RelPaths(result.tree), (std::vector<std::string>{"/", "/sub/", "/sub/inner/"}));
+  EXPECT_EQ(AllFileNames(result.tree),
+            (std::set<std::string>{"/real.txt", "/pipe", "/sock", "/sub/file-link"}));
+  EXPECT_EQ(Find(result.tree, "/sub/")->Files[0].Size, 5u);
+
+  CProject without_system = SourceProject(disk.Root());
+  without_system.SOURCE_SYSTEM = "N";
+  EXPECT_EQ(AllFileNames(Scan(without_system, fs).tree),
+            (std::set<std::string>{"/real.txt", "/sub/file-link"}));
+}
+
+TEST(ScanTree, AwkwardNamesAreKeptAsBytes) {
+  const std::string names[] = {"new\nline", "<img src=x onerror=alert(1)>", "a\"b 'c' &amp;",
+                               "#%?", "back\\slash", "bad\xFF\xFE", std::string(255, 'n')};
+  TempTree disk;
+  for (const std::string& name : names) {
+    disk.Folder(name);
+    disk.File(name + "/" + name, "x");
+  }
+  RealFileSystem fs;
+  const FolderTree tree = Scan(SourceProject(disk.Root()), fs).tree;
+  ASSERT_EQ(tree.Folders.size(), std::size(names) + 1);
+  for (const std::string& name : names) {
+    const CFolderNode* folder = Find(tree, "/" + name + "/");
+    ASSERT_NE(folder, nullptr) << name;
+    EXPECT_EQ(folder->Name, name);
+    EXPECT_EQ(folder->FullPath, disk.Root() + name + "/");
+    EXPECT_EQ(FileNames(*folder), std::vector<std::string>{name});
+  }
+}
+
+TEST(ScanTree, TwoHundredLevelsDeep) {
+  TempTree disk;
+  std::string relative;
+  for (int depth = 0; depth < 200; ++depth) relative += "d/";
+  disk.Folder(relative);
+  disk.File(relative + "bottom.txt", "abc");
+  RealFileSystem fs;
+  const FolderTree tree = Scan(SourceProject(disk.Root()), fs).tree;
+  ASSERT_EQ(tree.Folders.size(), 201u);
+  for (size_t i = 0; i < tree.Folders.size(); ++i) {
+    EXPECT_EQ(tree.Folders[i].Id, i + 1);
+    EXPECT_EQ(tree.Folders[i].ParentId, i);
+  }
+  EXPECT_EQ(tree.Folders.back().RelPath, "/" + relative);
+  EXPECT_EQ(tree.Folders[0].TotalSize, 3u);
+  EXPECT_EQ(tree.Folders[100].TotalFiles, 1u);
+}
+
+TEST(ScanTree, SourceFolderMayBeALink) {
+  TempTree disk;
+  disk.File("real/a.txt", "x");
+  disk.Link("real", "alias");
+  RealFileSystem fs;
+  const FolderTree tree = Scan(SourceProject(disk.Path("alias/")), fs).tree;
+  EXPECT_EQ(AllFileNames(tree), std::set<std::string>{"/a.txt"});
+}
+
+TEST(ScanTree, SourceWithoutTrailingSlashStillJoinsPaths) {
+  TempTree disk;
+  disk.File("sub/a.txt", "x");
+  RealFileSystem fs;
+  std::string source = disk.Root();
+  source.pop_back();
+  const FolderTree tree = Scan(SourceProject(source), fs).tree;
+  EXPECT_EQ(tree.Folders[0].FullPath, source);
+  ASSERT_EQ(tree.Folders.size(), 2u);
+  EXPECT_EQ(tree.Folders[1].FullPath, disk.Root() + "sub/");
+  EXPECT_EQ(FileNames(tree.Folders[1]), std::vector<std::string>{"a.txt"});
+}
+
+}  // namespace
+}  // namespace tavolin
