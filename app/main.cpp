@@ -1,2 +1,70 @@
-// Entry point of tabulet.
-int main() { return 2; }
+// tabulet: generates the listing of a saved project, or starts the window.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/instance_lock.h"
+#include "app/linux_platform.h"
+#include "app/silent_run.h"
+
+namespace {
+
+using tavolin::CommandLine;
+
+int Start(const CommandLine& command) {
+  using Mode = CommandLine::Mode;
+  switch (command.mode) {
+    case Mode::kHelp:
+      std::fputs(tavolin::UsageText().c_str(), stdout);
+      return tavolin::kExitOk;
+    case Mode::kVersion:
+      std::puts("Vornat Tavolin " TAVOLIN_VERSION);
+      return tavolin::kExitOk;
+    case Mode::kUsageError:
+      std::fprintf(stderr, "tabulet: %s\n%s", command.error.c_str(), tavolin::UsageText().c_str());
+      return tavolin::kExitUsage;
+    default:
+      break;
+  }
+
+  // Held until the process ends, in every mode, so a second start during a
+  // silent run is turned away too.
+  const std::string lock_path = tavolin::DefaultLockPath();
+  tavolin::InstanceLock lock(lock_path);
+  const bool silent = command.mode == Mode::kSilent || command.mode == Mode::kRun;
+  if (!lock.Acquire()) {
+    const bool handed_over = tavolin::SendShowUiRequest(tavolin::ShowUiSocketPath(lock_path));
+    if (!lock.error().empty()) {
+      std::fprintf(stderr, "tabulet: %s\n", lock.error().c_str());
+      return tavolin::kExitOtherInstance;
+    }
+    if (!silent && handed_over) return tavolin::kExitOk;
+    std::fputs("tabulet: another instance of Tavolin is running; nothing generated\n", stderr);
+    return tavolin::kExitOtherInstance;
+  }
+
+  switch (command.mode) {
+    case Mode::kSilentNoPath:
+      std::fputs("tabulet: /runsilent needs a project file: /runsilent=PROJECT.kelo\n", stderr);
+      return tavolin::kExitUsage;
+    case Mode::kSilent:
+    case Mode::kRun: {
+      tavolin::LinuxPlatform platform;
+      const bool show_progress = command.mode == Mode::kRun && isatty(STDERR_FILENO) == 1;
+      return tavolin::RunSilent({command.project_path, show_progress}, platform);
+    }
+    default:
+      std::fputs(tavolin::UsageText().c_str(), stderr);
+      return tavolin::kExitUsage;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  return Start(tavolin::ParseCommandLine(arguments));
+}

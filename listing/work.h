@@ -34,3 +34,34 @@ struct RunEnvironment {
 };
 
 }  // namespace tavolin
+
+namespace tavolin {
+
+struct RunOutcome {
+  bool PagesFailed = false;       // a page or the style sheet could not be written
+  bool SourceUnreadable = false;  // the source folder could not be read: empty listing
+  bool Cancelled = false;
+};
+
+// The run object: owns the counters and the cancel flag, and the tree while it
+// runs. One object serves one run.
+class CWork {
+ public:
+  CWork(const CProject& project, RunEnvironment environment, FileSystem& file_system,
+        RunReporter& reporter);
+
+  // Scans, sorts and writes the pages of the project's layout; a layout number
+  // that is not known writes nothing.
+  RunOutcome Run();
+
+  std::atomic<bool> Cancel{false};
+  RunCounters Counters;
+
+ private:
+  const CProject& project_;
+  const RunEnvironment environment_;
+  FileSystem& file_system_;
+  RunReporter& reporter_;
+};
+
+}  // namespace tavolin

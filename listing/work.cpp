@@ -1,0 +1,50 @@
+#include "listing/work.h"
+
+#include "listing/file_system.h"
+#include "listing/page_writer.h"
+#include "listing/scan.h"
+#include "listing/sort.h"
+#include "listing/tree.h"
+#include "project/project.h"
+
+namespace tavolin {
+
+CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& file_system,
+             RunReporter& reporter)
+    : project_(project),
+      environment_(std::move(environment)),
+      file_system_(file_system),
+      reporter_(reporter) {}
+
+RunOutcome CWork::Run() {
+  RunOutcome outcome;
+  // Stopping at the first entry costs one read of the root, and tells an empty
+  // source folder from one that cannot be read.
+  outcome.SourceUnreadable =
+      !file_system_.ReadFolder(project_.SOURCE_FOLDER, [](const FolderEntry&) { return false; });
+
+  FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
+  SortFolders(tree, project_.SORT_FOLDERS);
+  SortFiles(tree, project_.SORT_FILES);
+
+  if (!Cancel.load()) {
+    PageWriter writer(project_, environment_, tree, Cancel, reporter_);
+    switch (project_.TABLE_MODE) {
+      case 0:
+      case 1:
+        writer.WriteSinglePage();
+        break;
+      case 2:
+      case 3:
+        writer.WriteFolderPages();
+        break;
+      default:
+        break;
+    }
+    outcome.PagesFailed = writer.Failed();
+  }
+  outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
+  return outcome;
+}
+
+}  // namespace tavolin
