@@ -1,13 +1,10 @@
 #include "app/language_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <string_view>
 #include <utility>
 
+#include "app/file_reader.h"
 #include "app/text.h"
 
 namespace tavolin {
@@ -29,25 +26,6 @@ constexpr std::array<std::u16string_view, 8> kAllowedAddresses = {
     u"http://tavolin.example.com", u"https://tavolin.example.com", u"tavolin.example.com",
     u"http://vornat.example.net",  u"vornat.example.net",          u"http://www.example.com",
     u"http://www.example.org",     u"http://www.google.com"};
-
-// Reads a regular file completely; false for anything that cannot be opened
-// as one (missing, no rights, a folder, a device).
-bool ReadRegularFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  bytes.clear();
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return ok;
-}
 
 std::u16string LittleEndianUnits(std::string_view bytes) {
   std::u16string units(bytes.size() / 2, u'\0');
@@ -154,7 +132,7 @@ void CLanguageTable::Clear() {
 bool LoadLanguageFile(const std::string& path, CLanguageTable& table) {
   table.Clear();
   std::string bytes;
-  if (!ReadRegularFile(path, bytes)) return false;
+  if (ReadRegularFile(path, bytes) != ReadResult::kRead) return false;
   ForEachPiece(DecodeFile(bytes),
                [&table](std::u16string line) { ApplyLine(std::move(line), table); });
   return true;
