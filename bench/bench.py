@@ -45,17 +45,19 @@ def write_project(path, source, output, mode):
 
 
 def timed(command, stdout=subprocess.DEVNULL):
-    """Wall time and peak resident memory (KiB) of one run."""
+    """Wall time and peak resident memory (KiB) of one run. The peak comes from
+    /usr/bin/time: a child forked straight from this Python process would count
+    Python's own memory, which the kernel carries across exec."""
     env = dict(os.environ, HOME=os.path.join(WORK, "home"))
+    peak_file = os.path.join(WORK, "peak.txt")
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=stdout, stderr=subprocess.PIPE, env=env)
-    _, status, usage = os.wait4(process.pid, 0)
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + command,
+                            stdout=stdout, stderr=subprocess.PIPE, env=env)
     elapsed = time.perf_counter() - start
-    err = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(command)}\n{err}")
-    return elapsed, usage.ru_maxrss
+    if result.returncode != 0:
+        sys.exit(f"failed: {' '.join(command)}\n{result.stderr.decode(errors='replace')}")
+    with open(peak_file) as handle:
+        return elapsed, int(handle.read().split()[-1])
 
 
 def main():
