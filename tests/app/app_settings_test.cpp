@@ -11,30 +11,13 @@
 
 #include "app/linux_platform.h"
 #include "app/test_http_server.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TestHttpServer;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavolin-appset-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   fs::create_directories(fs::path(path).parent_path());
@@ -77,19 +60,19 @@ class FakePlatform : public Platform {
 class InitApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(root_.path().empty());
-    program_folder_ = root_.path() + "/program/";
+    ASSERT_FALSE(root_.Path().empty());
+    program_folder_ = root_.Slash() + "program/";
     WriteFile(program_folder_ + "res/english.lang", LanguageFile("Untitled"));
     platform_.program_path = program_folder_ + "tabulet";
-    platform_.documents = root_.path() + "/home/Documents";
+    platform_.documents = root_.Slash() + "home/Documents";
     settings_.SilentRun = 1;  // no network unless a test asks for it
   }
 
-  std::string DataFolder() const { return root_.path() + "/home/Documents/Vornat Tavolin/"; }
+  std::string DataFolder() const { return root_.Slash() + "home/Documents/Vornat Tavolin/"; }
   void WriteConfig(std::string_view text) { WriteFile(DataFolder() + "config.ini", text); }
   InitResult Init() { return InitApplication(settings_, lang_, platform_); }
 
-  TempFolder root_;
+  TempFolder root_{"tavolin-appset"};
   std::string program_folder_;
   FakePlatform platform_;
   CAppSettings settings_;
@@ -223,7 +206,7 @@ TEST_F(InitApplicationTest, MissingLanguageFileIsReportedInWindowRun) {
 TEST_F(InitApplicationTest, MissingLanguageFileInSilentRunGoesToStandardError) {
   // Quotes and apostrophes are ordinary characters of a Linux path: a program
   // folder holding one still finds its language file.
-  const std::string folder = root_.path() + "/it's \"here\"/";
+  const std::string folder = root_.Slash() + "it's \"here\"/";
   WriteFile(folder + "res/english.lang", LanguageFile("Untitled"));
 
   class SilentPlatform : public LinuxPlatform {
@@ -252,12 +235,12 @@ TEST_F(InitApplicationTest, MissingLanguageFileInSilentRunGoesToStandardError) {
 }
 
 TEST_F(InitApplicationTest, DataFolderThatCannotBeCreatedLeavesDefaults) {
-  WriteFile(root_.path() + "/plainfile", "not a folder");
-  platform_.documents = root_.path() + "/plainfile";
+  WriteFile(root_.Slash() + "plainfile", "not a folder");
+  platform_.documents = root_.Slash() + "plainfile";
   const InitResult result = Init();
   EXPECT_TRUE(result.proceed);
   EXPECT_TRUE(platform_.errors.empty());
-  EXPECT_EQ(settings_.DataFolder, root_.path() + "/plainfile/Vornat Tavolin/");
+  EXPECT_EQ(settings_.DataFolder, root_.Slash() + "plainfile/Vornat Tavolin/");
   EXPECT_EQ(settings_.AUTOUPDATE, 1);
   EXPECT_EQ(settings_.LANGFILE, "english.lang");
   EXPECT_EQ(settings_.MRUPFOLDER, settings_.DataFolder);

@@ -9,19 +9,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "temp_folder.h"
+
 namespace tavolin {
 namespace {
 
-std::filesystem::path TempDir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("tavolin-lock-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 TEST(InstanceLock, SecondHolderIsTurnedAwayUntilTheFirstEnds) {
-  const auto dir = TempDir();
+  const TempFolder folder("tavolin-lock");
+  const auto& dir = folder.Path();
   const std::string path = (dir / "tavolin.lock").string();
   {
     InstanceLock first(path);
@@ -32,22 +27,22 @@ TEST(InstanceLock, SecondHolderIsTurnedAwayUntilTheFirstEnds) {
   }
   InstanceLock third(path);
   EXPECT_TRUE(third.Acquire());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(InstanceLock, SymbolicLinkIsRefused) {
-  const auto dir = TempDir();
+  const TempFolder folder("tavolin-lock");
+  const auto& dir = folder.Path();
   const auto target = dir / "elsewhere";
   std::filesystem::create_symlink(target, dir / "tavolin.lock");
   InstanceLock lock((dir / "tavolin.lock").string());
   EXPECT_FALSE(lock.Acquire());
   EXPECT_FALSE(lock.error().empty());
   EXPECT_FALSE(std::filesystem::exists(target));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(InstanceLock, ShowUiRequestReachesAListener) {
-  const auto dir = TempDir();
+  const TempFolder folder("tavolin-lock");
+  const auto& dir = folder.Path();
   const std::string socket_path = ShowUiSocketPath((dir / "tavolin.lock").string());
   EXPECT_EQ(socket_path, (dir / "tavolin.sock").string());
   EXPECT_FALSE(SendShowUiRequest(socket_path));  // nobody listens: no error, nothing happens
@@ -65,7 +60,6 @@ TEST(InstanceLock, ShowUiRequestReachesAListener) {
   EXPECT_STREQ(buffer, "WM_KELO_SHOWUI\n");
   close(peer);
   close(listener);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,33 +1,22 @@
 #include "app/language_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "app/text.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
-// A fresh folder for one test, removed with everything in it afterwards.
+// Language files written to a fresh folder of their own.
 class LanguageFileTest : public ::testing::Test {
  protected:
-  LanguageFileTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("tavolin-lang-" + std::to_string(::getpid()) + "-" +
-              std::to_string(std::random_device{}()))) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~LanguageFileTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   std::string Write(std::string_view bytes) const {
-    const std::string path = (dir_ / "test.lang").string();
+    const std::string path = (dir_.Path() / "test.lang").string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
@@ -38,7 +27,7 @@ class LanguageFileTest : public ::testing::Test {
     return Write("\xFF\xFE" + Utf8ToUtf16Le(text));
   }
 
-  std::filesystem::path dir_;
+  const TempFolder dir_{"tavolin-lang"};
   CLanguageTable table_;
 };
 
@@ -100,9 +89,9 @@ TEST_F(LanguageFileTest, EncodingsAndLineEnds) {
 
 TEST_F(LanguageFileTest, MissingFileOrFolderIsNotLoaded) {
   table_.Set(1, "x");
-  EXPECT_FALSE(LoadLanguageFile((dir_ / "missing.lang").string(), table_));
+  EXPECT_FALSE(LoadLanguageFile((dir_.Path() / "missing.lang").string(), table_));
   EXPECT_EQ(table_.Text(1), "");
-  EXPECT_FALSE(LoadLanguageFile(dir_.string(), table_));
+  EXPECT_FALSE(LoadLanguageFile(dir_.Path().string(), table_));
   EXPECT_TRUE(LoadLanguageFile(Write(""), table_));
 }
 

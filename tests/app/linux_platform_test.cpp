@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
@@ -66,9 +67,8 @@ TEST(DocumentsFolderFromUserDirs, ReadsTheDocumentsLine) {
 }
 
 TEST(LinuxPlatform, DocumentsFolderFromEnvironment) {
-  std::string pattern = (fs::temp_directory_path() / "tavolin-platform-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string home = pattern;
+  const TempFolder folder("tavolin-platform");
+  const std::string home = folder.Path().string();
   const LinuxPlatform platform;
   {
     ScopedEnvironment home_variable("HOME", home.c_str());
@@ -84,8 +84,6 @@ TEST(LinuxPlatform, DocumentsFolderFromEnvironment) {
     ScopedEnvironment other_config("XDG_CONFIG_HOME", (home + "/cfg").c_str());
     EXPECT_EQ(platform.DocumentsFolder(), "/srv/docs");
   }
-  std::error_code ignored;
-  fs::remove_all(home, ignored);
 }
 
 TEST(LinuxPlatform, ProgramPathIsTheRunningFile) {

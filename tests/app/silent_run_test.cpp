@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "app/instance_lock.h"
 #include "app/text.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
@@ -50,19 +50,10 @@ void MakeFile(const fs::path& path, uintmax_t size) {
 class SilentRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tavolin-run-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "runtime");
     fs::create_directories(root_ / "src");
     source_ = root_ / "src";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
   }
 
   std::string Environment() const {
@@ -103,7 +94,8 @@ class SilentRunTest : public ::testing::Test {
             {"MISC", {{"DATEFORMAT", "2"}, {"SIZETS", "P"}}}};
   }
 
-  fs::path root_;
+  const TempFolder folder_{"tavolin-run"};
+  const fs::path& root_ = folder_.Path();
   fs::path source_;
   std::string stderr_;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "listing/page_test_support.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 using testing::DefaultProject;
 using testing::ReadBytes;
 using testing::RecordingReporter;
-using testing::ScratchFolder;
 
 bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
@@ -77,7 +77,7 @@ TEST(StyleSheetText, PlaceholdersByProjectValues) {
 }
 
 TEST(MakePageHead, ExternalStyleSheetWrittenOnceAsAsciiCrLf) {
-  ScratchFolder out;
+  TempFolder out{"tavolin-page"};
   CProject project = DefaultProject();
   project.OUTPUT_FOLDER = out.Slash();
   project.CSS_EXTERN = "Y";
@@ -116,7 +116,7 @@ TEST(StyleSheetFileText, NonAsciiBecomesOneQuestionMarkPerCharacter) {
 }
 
 TEST(MakePageHead, UnwritableStyleSheetCountsAsFailure) {
-  ScratchFolder out;
+  TempFolder out{"tavolin-page"};
   CProject project = DefaultProject();
   project.OUTPUT_FOLDER = out.Slash() + "missing/";
   project.CSS_EXTERN = "Y";

@@ -5,16 +5,16 @@
 #include <filesystem>
 
 #include "listing/page_test_support.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
 using testing::ReadBytes;
 using testing::RecordingReporter;
-using testing::ScratchFolder;
 
 TEST(PageOutput, ByteOrderMarkCrLfAndReplacement) {
-  ScratchFolder out;
+  TempFolder out{"tavolin-page"};
   const std::string path = out.Slash() + "page.html";
   {
     std::ofstream old(path);
@@ -38,7 +38,7 @@ TEST(PageOutput, ByteOrderMarkCrLfAndReplacement) {
 }
 
 TEST(PageOutput, StreamsPagesLargerThanItsBuffer) {
-  ScratchFolder out;
+  TempFolder out{"tavolin-page"};
   const std::string path = out.Slash() + "big.html";
   std::atomic<bool> cancel{false};
   RecordingReporter reporter;
@@ -53,7 +53,7 @@ TEST(PageOutput, StreamsPagesLargerThanItsBuffer) {
 }
 
 TEST(PageOutput, PageThatCannotBeOpenedIsReportedAndCancels) {
-  ScratchFolder out;
+  TempFolder out{"tavolin-page"};
   const std::string path = out.Slash() + "no such folder/index.html";
   std::atomic<bool> cancel{false};
   RecordingReporter reporter;

@@ -1,8 +1,6 @@
 // Shared pieces of the page tests: a project with the usual values, a
-// reporter that records, a scratch folder, file reading.
+// reporter that records, file reading.
 #pragma once
-
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -89,28 +87,6 @@ class RecordingReporter : public RunReporter {
     calls.emplace_back(std::string(caption), std::string(text));
   }
   std::vector<std::pair<std::string, std::string>> calls;
-};
-
-// A fresh folder below the system's temporary folder, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavolin-page-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  // The folder with a trailing "/", as OUTPUT_FOLDER holds it.
-  std::string Slash() const { return path_.string() + "/"; }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

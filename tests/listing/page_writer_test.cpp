@@ -8,6 +8,7 @@
 #include "listing/page_head.h"
 #include "listing/page_test_support.h"
 #include "listing/tree.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
@@ -17,7 +18,6 @@ using testing::MaskDates;
 using testing::ReadBytes;
 using testing::ReadPage;
 using testing::RecordingReporter;
-using testing::ScratchFolder;
 
 constexpr int64_t kSomeTime = 1686825000;
 constexpr std::string_view kBodyStart = "<body>\n<div class=\"kelo\">\n";
@@ -87,7 +87,7 @@ struct PageRun {
     return head.MakePageHead(title, base);
   }
 
-  ScratchFolder out;
+  TempFolder out{"tavolin-page"};
   CProject project;
   RunEnvironment environment;
   std::atomic<bool> cancel{false};

@@ -7,40 +7,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace tavolin {
 
 class TempTree {
  public:
-  TempTree() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavolin-scan-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern + "/";
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  ~TempTree() {
-    std::error_code ignored;
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-      if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-        chmod(it->path().c_str(), 0700);
-      }
-    }
-    chmod(root_.c_str(), 0700);
-    std::filesystem::remove_all(root_, ignored);
-  }
-
   // The folder's path, ending with "/".
-  const std::string& Root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + relative; }
+  const std::string& Root() const { return folder_.Slash(); }
+  std::string Path(const std::string& relative) const { return Root() + relative; }
 
   void Folder(const std::string& relative) const {
     std::filesystem::create_directories(Path(relative));
@@ -72,7 +54,7 @@ class TempTree {
   }
 
  private:
-  std::string root_;
+  TempFolder folder_{"tavolin-scan"};
 };
 
 // Permissions do not stop the superuser, so tests of unreadable folders skip.

@@ -6,13 +6,13 @@
 
 #include "fake_file_system.h"
 #include "page_test_support.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
 using testing::DefaultProject;
 using testing::RecordingReporter;
-using testing::ScratchFolder;
 
 class WorkTest : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class WorkTest : public ::testing::Test {
     return outcome;
   }
 
-  ScratchFolder out_;
+  TempFolder out_{"tavolin-page"};
   CProject project_;
   FakeFileSystem disk_;
   RecordingReporter reporter_;

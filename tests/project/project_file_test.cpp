@@ -1,7 +1,6 @@
 #include "project/project_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "app/language_table.h"
 #include "app/text.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
@@ -41,18 +41,10 @@ constexpr std::string CProject::*kTextFields[] = {
 
 class ProjectFileTest : public ::testing::Test {
  protected:
-  ProjectFileTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("tavolin-project-" + std::to_string(::getpid()) + "-" +
-              std::to_string(std::random_device{}()))) {
-    std::filesystem::create_directories(dir_);
+  ProjectFileTest() {
     for (int n = 300; n <= 331; ++n) lang_.Set(n, "L" + std::to_string(n));
   }
-  ~ProjectFileTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string PathOf(std::string_view name) const { return (dir_ / name).string(); }
+  std::string PathOf(std::string_view name) const { return (dir_.Path() / name).string(); }
   static void Write(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -84,7 +76,7 @@ class ProjectFileTest : public ::testing::Test {
     EXPECT_EQ(a.SOURCE_EXCLUDES, b.SOURCE_EXCLUDES);
   }
 
-  std::filesystem::path dir_;
+  const TempFolder dir_{"tavolin-project"};
   CLanguageTable lang_;
 };
 

@@ -1,7 +1,6 @@
 #include "project/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "app/text.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
@@ -17,17 +17,7 @@ using Encoding = SettingsFile::Encoding;
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  SettingsFileTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("tavolin-settings-" + std::to_string(::getpid()) + "-" +
-              std::to_string(std::random_device{}()))) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~SettingsFileTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string PathOf(std::string_view name) const { return (dir_ / name).string(); }
+  std::string PathOf(std::string_view name) const { return (dir_.Path() / name).string(); }
   static void Write(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -37,7 +27,7 @@ class SettingsFileTest : public ::testing::Test {
     return out.str();
   }
 
-  std::filesystem::path dir_;
+  const TempFolder dir_{"tavolin-settings"};
 };
 
 TEST_F(SettingsFileTest, GetMatchesNamesWithoutCaseAndCleansValues) {
@@ -105,7 +95,8 @@ TEST_F(SettingsFileTest, NewFileGetsHeaderAndChosenEncodingExistingFileDoesNot) 
   existing.Set("CONFIG", "AUTOUPDATE", "0");
   ASSERT_TRUE(existing.Save());
   EXPECT_EQ(Read(config), "[CONFIG]\nLANGFILE=english.lang\nAUTOUPDATE=0\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // no temporaries
+  // No temporaries left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 2);
 }
 
 TEST_F(SettingsFileTest, FailedSaveLeavesDiskUnchanged) {
