@@ -12,10 +12,27 @@
 #include <unistd.h>
 
 namespace tavolin {
+namespace {
+
+// A cron job has no XDG_RUNTIME_DIR, while the desktop session of the same
+// user does: the session's runtime folder, when it exists and is ours, keeps
+// both on one lock.
+std::string RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return runtime;
+  const std::string session = "/run/user/" + std::to_string(getuid());
+  struct stat info {};
+  if (stat(session.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()) {
+    return session;
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string DefaultLockPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/tavolin.lock";
+  const std::string runtime = RuntimeFolder();
+  if (!runtime.empty()) return runtime + "/tavolin.lock";
   return "/tmp/tavolin-" + std::to_string(getuid()) + ".lock";
 }
 

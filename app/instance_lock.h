@@ -7,7 +7,7 @@
 namespace tavolin {
 
 // Lock file and show-UI socket: $XDG_RUNTIME_DIR/tavolin.lock and .sock, else
-// /tmp/tavolin-UID.lock and .sock.
+// the same in /run/user/UID when it exists, else /tmp/tavolin-UID.lock and .sock.
 std::string DefaultLockPath();
 std::string ShowUiSocketPath(const std::string& lock_path);
 

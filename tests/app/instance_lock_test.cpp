@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -13,6 +14,19 @@
 
 namespace tavolin {
 namespace {
+
+TEST(InstanceLock, LockLiesInTheRuntimeFolder) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", "/run/test-user", 1);
+  EXPECT_EQ(DefaultLockPath(), "/run/test-user/tavolin.lock");
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string fallback = DefaultLockPath();  // the session's folder, or /tmp
+  EXPECT_TRUE(fallback == "/run/user/" + std::to_string(getuid()) + "/tavolin.lock" ||
+              fallback == "/tmp/tavolin-" + std::to_string(getuid()) + ".lock")
+      << fallback;
+  if (saved != nullptr) setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+}
 
 TEST(InstanceLock, SecondHolderIsTurnedAwayUntilTheFirstEnds) {
   const TempFolder folder("tavolin-lock");
