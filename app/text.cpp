@@ -10,8 +10,6 @@
 namespace tavolin {
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -20,13 +18,13 @@ bool IsSpace(char c) {
 
 std::string AsciiLower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), LowerChar);
+  std::transform(out.begin(), out.end(), out.begin(), AsciiLowerChar);
   return out;
 }
 
 std::string AsciiUpper(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), UpperChar);
+  std::transform(out.begin(), out.end(), out.begin(), AsciiUpperChar);
   return out;
 }
 
@@ -50,7 +48,7 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t fro
   if (needle.size() > haystack.size()) return std::string_view::npos;
   for (size_t i = from; i + needle.size() <= haystack.size(); ++i) {
     size_t k = 0;
-    while (k < needle.size() && LowerChar(haystack[i + k]) == LowerChar(needle[k])) ++k;
+    while (k < needle.size() && AsciiLowerChar(haystack[i + k]) == AsciiLowerChar(needle[k])) ++k;
     if (k == needle.size()) return i;
   }
   return std::string_view::npos;
@@ -139,21 +137,25 @@ bool IsValidUtf8(std::string_view bytes) {
   return bytes.size() <= INT32_MAX;
 }
 
+size_t Utf8SequenceAt(std::string_view text, bool& valid) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), 4));
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(s, i, length, c);
+  valid = c >= 0;
+  return static_cast<size_t>(i);
+}
+
 std::string SanitizeUtf8(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + 8);
-  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
-  for (int32_t i = 0; i < length;) {
-    const int32_t start = i;
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
-    }
+  while (!bytes.empty()) {
+    bool valid = false;
+    const size_t length = Utf8SequenceAt(bytes, valid);
+    out.append(valid ? bytes.substr(0, length) : std::string_view("\xEF\xBF\xBD"));
+    bytes.remove_prefix(length);
   }
   return out;
 }

@@ -8,6 +8,12 @@
 namespace tavolin {
 
 // Letter case: only the ASCII letters A to Z and a to z change.
+inline char AsciiLowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline char AsciiUpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 
@@ -31,6 +37,10 @@ int32_t ParseLeadingInt(std::string_view text);
 std::string Utf16LeToUtf8(std::string_view bytes);
 std::string Utf8ToUtf16Le(std::string_view utf8);
 bool IsValidUtf8(std::string_view bytes);
+// Bytes of the UTF-8 sequence that starts non-empty `text`. When it is
+// ill-formed, `valid` is false and the length is that of the part that becomes
+// one U+FFFD (at least 1).
+size_t Utf8SequenceAt(std::string_view text, bool& valid);
 std::string SanitizeUtf8(std::string_view bytes);  // invalid sequences as U+FFFD
 
 }  // namespace tavolin

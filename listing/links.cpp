@@ -12,45 +12,9 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-// Length of the UTF-8 sequence at the start of `s`. When it is ill-formed,
-// `valid` is false and the length is that of the maximal ill-formed part (at
-// least 1), the unit that becomes one U+FFFD, as ICU counts it.
-size_t Utf8Step(std::string_view s, bool& valid) {
-  const auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  valid = false;
-  if (lead < 0x80) {
-    valid = true;
-    return 1;
-  }
-  size_t trail = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    trail = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    trail = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    trail = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 1;
-  }
-  for (size_t i = 1; i <= trail; ++i) {
-    if (i >= s.size()) return i;
-    const unsigned char b = byte(i);
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return i;
-  }
-  valid = true;
-  return trail + 1;
-}
-
 char ConvertCase(char c, LetterCase letterCase) {
-  if (letterCase == LetterCase::Lower && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  if (letterCase == LetterCase::Upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (letterCase == LetterCase::Lower) return AsciiLowerChar(c);
+  if (letterCase == LetterCase::Upper) return AsciiUpperChar(c);
   return c;
 }
 
@@ -104,7 +68,7 @@ void AppendNameText(std::string& out, std::string_view name, LetterCase letterCa
       continue;
     }
     bool valid = false;
-    const size_t length = Utf8Step(name, valid);
+    const size_t length = Utf8SequenceAt(name, valid);
     out.append(valid ? name.substr(0, length) : kReplacementCharacter);
     name.remove_prefix(length);
   }
@@ -126,7 +90,7 @@ void AppendNameAddress(std::string& out, std::string_view name, LetterCase lette
       continue;
     }
     bool valid = false;
-    const size_t length = Utf8Step(name, valid);
+    const size_t length = Utf8SequenceAt(name, valid);
     if (valid) {
       out.append(name.substr(0, length));
     } else {

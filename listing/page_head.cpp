@@ -27,16 +27,6 @@ std::string GridRule(const std::string& color) {
   return ".kelo table>tbody>tr:nth-child(even)\n{\n\tbackground-color: " + color + ";\n}\n";
 }
 
-// Length of the UTF-8 sequence at the start of `text`, or 0 when it is not
-// valid UTF-8.
-size_t Utf8SequenceLength(std::string_view text) {
-  const std::string_view probe = text.substr(0, 4);
-  for (size_t length = 2; length <= probe.size(); ++length) {
-    if (IsValidUtf8(probe.substr(0, length))) return length;
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string StyleSheetText(const CProject& p) {
@@ -81,7 +71,9 @@ std::string StyleSheetFileText(std::string_view styleSheet) {
       out += static_cast<char>(c);
     } else {
       // One "?" per character, as a conversion to US-ASCII would give.
-      consumed = std::max<size_t>(1, Utf8SequenceLength(styleSheet));
+      bool valid = false;
+      const size_t length = Utf8SequenceAt(styleSheet, valid);
+      consumed = valid ? length : 1;
       out += '?';
     }
     styleSheet.remove_prefix(consumed);

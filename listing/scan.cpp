@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/text.h"
 #include "listing/file_system.h"
 #include "listing/natural_order.h"
 #include "listing/scan_filter.h"
@@ -38,7 +39,7 @@ struct FoundFolder {
 };
 
 void AppendLower(std::string& out, std::string_view text) {
-  for (const char c : text) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+  for (const char c : text) out.push_back(AsciiLowerChar(c));
 }
 
 std::string WithSeparator(std::string path) {
@@ -129,6 +130,9 @@ class TreeWalker {
     return std::move(folders_);
   }
 
+  // Only the thread that read the root wrote this, before Run joined it.
+  bool SourceUnreadable() const { return source_unreadable_; }
+
  private:
   void Work(const NaturalOrder& prototype) {
     try {
@@ -192,6 +196,7 @@ class TreeWalker {
   std::vector<uint32_t> pending_;    // found, not yet taken
   unsigned active_ = 0;              // folders being read
   bool failed_ = false;
+  bool source_unreadable_ = false;
   std::exception_ptr error_;
 };
 
@@ -205,7 +210,7 @@ void TreeWalker::ScanFolder(uint32_t index, std::vector<FoundFolder>& children,
   std::vector<CFileEntry> files;
   CounterBatch counts(counters_);
 
-  fs_.ReadFolder(folder.FullPath, [&](const FolderEntry& entry) {
+  const bool read = fs_.ReadFolder(folder.FullPath, [&](const FolderEntry& entry) {
     if (cancel_.load(std::memory_order_relaxed)) return false;
     if (entry.Name.empty() || entry.Name == "." || entry.Name == "..") return true;
     if (!filter_.ListsHiddenAndSystem() && (entry.Hidden || entry.Kind == EntryKind::kOther)) {
@@ -241,6 +246,7 @@ void TreeWalker::ScanFolder(uint32_t index, std::vector<FoundFolder>& children,
     return true;
   });
 
+  if (index == 0) source_unreadable_ = !read;
   folder.Files = SortedByName(std::move(files), order);
   folder.Files.shrink_to_fit();
   folder.Scanned = true;
@@ -340,10 +346,12 @@ unsigned ThreadCount(unsigned requested) {
 FolderTree ScanTree(const CProject& project, FileSystem& fs, const std::atomic<bool>& cancel,
                     RunCounters& counters, unsigned threads) {
   NaturalOrder order;
-  std::deque<FoundFolder> found =
-      TreeWalker(project, fs, cancel, counters).Run(ThreadCount(threads), order);
+  TreeWalker walker(project, fs, cancel, counters);
+  std::deque<FoundFolder> found = walker.Run(ThreadCount(threads), order);
   const FolderOrder folder_order = OrderFolders(found, order);
-  return BuildTree(found, folder_order, !cancel.load());
+  FolderTree tree = BuildTree(found, folder_order, !cancel.load());
+  tree.SourceUnreadable = walker.SourceUnreadable();
+  return tree;
 }
 
 }  // namespace tavolin

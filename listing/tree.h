@@ -33,6 +33,7 @@ struct CFolderNode {
 // reordered by the folder sort. Ids are 1..Folders.size(), each used once.
 struct FolderTree {
   std::vector<CFolderNode> Folders;
+  bool SourceUnreadable = false;  // the source folder could not be read
 };
 
 }  // namespace tavolin

@@ -1,6 +1,5 @@
 #include "listing/work.h"
 
-#include "listing/file_system.h"
 #include "listing/page_writer.h"
 #include "listing/scan.h"
 #include "listing/sort.h"
@@ -18,12 +17,8 @@ CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& fi
 
 RunOutcome CWork::Run() {
   RunOutcome outcome;
-  // Stopping at the first entry costs one read of the root, and tells an empty
-  // source folder from one that cannot be read.
-  outcome.SourceUnreadable =
-      !file_system_.ReadFolder(project_.SOURCE_FOLDER, [](const FolderEntry&) { return false; });
-
   FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
+  outcome.SourceUnreadable = tree.SourceUnreadable;
   SortFolders(tree, project_.SORT_FOLDERS);
   SortFiles(tree, project_.SORT_FILES);
 

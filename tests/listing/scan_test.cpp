@@ -346,6 +346,7 @@ TEST(ScanTree, SourceThatCannotBeReadGivesAnEmptyRoot) {
   for (const std::string& source : sources) {
     const ScanResult result = Scan(SourceProject(source), fs);
     ASSERT_EQ(result.tree.Folders.size(), 1u) << source;
+    EXPECT_TRUE(result.tree.SourceUnreadable) << source;
     EXPECT_TRUE(result.tree.Folders[0].Scanned);
     EXPECT_TRUE(result.tree.Folders[0].Files.empty());
     EXPECT_EQ(result.tree.Folders[0].FullPath, source);
