@@ -7,7 +7,6 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "app/app_settings.h"
@@ -15,8 +14,6 @@
 #include "app/language_table.h"
 #include "app/linux_platform.h"
 #include "app/silent_run.h"
-#include "app/text.h"
-#include "project/project_file.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
@@ -62,28 +59,6 @@ void InstallQtTranslation(QApplication& app, int language_id) {
   if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(translator);
   }
-}
-
-std::string AbsolutePath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
-}
-
-// Opens the project named on the command line. Anything that is not a
-// readable project leaves the new project and is said once the window shows.
-std::string OpenProjectArgument(CAppSettings& settings, const CLanguageTable& lang,
-                                const std::string& argument) {
-  if (argument.empty()) return {};
-  const std::string path = AbsolutePath(argument);
-  if (CheckProjectFile(path) != ProjectFileCheck::kProject) {
-    std::string text = lang.Text(600);
-    ReplaceAll(text, "%s", path);
-    return text;
-  }
-  LoadProject(settings.Project, lang, path, FileNameOfPath(path));
-  settings.MRUPFOLDER = FolderOfPath(path);
-  return {};
 }
 
 }  // namespace

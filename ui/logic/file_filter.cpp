@@ -38,11 +38,25 @@ std::string_view BareDescription(std::string_view description) {
   return description;
 }
 
+// The parts before the first empty one: "||" ends the list.
+std::vector<std::string_view> ListParts(std::string_view filter) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start < filter.size()) {
+    size_t end = filter.find('|', start);
+    if (end == std::string_view::npos) end = filter.size();
+    const std::string_view part = TrimView(filter.substr(start, end - start));
+    if (part.empty()) break;
+    parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::vector<std::string> DialogNameFilters(std::string_view language_filter) {
-  // Empty parts are dropped, so "||" at the end and doubled separators do no harm.
-  const std::vector<std::string_view> parts = SplitNonEmpty(language_filter, '|');
+  const std::vector<std::string_view> parts = ListParts(language_filter);
   std::vector<std::string> filters;
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     const std::string patterns = DialogPatterns(parts[i + 1]);

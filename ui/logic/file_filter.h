@@ -11,8 +11,8 @@ namespace tavolin {
 // separated by "|" and the list ended by "||" ("Web pages (*.html;*.htm)|
 // *.html;*.htm|All files (*.*)|*.*||"), into one name filter per pair as file
 // dialogs take them ("Web pages (*.html *.htm)", "All files (*)"). "*.*"
-// becomes "*", which on Linux also matches names without a dot. A pair
-// without patterns is dropped.
+// becomes "*", which on Linux also matches names without a dot. An empty part
+// ends the list; a description without patterns is dropped.
 std::vector<std::string> DialogNameFilters(std::string_view language_filter);
 
 // True for an http or https address with a host, the only addresses the

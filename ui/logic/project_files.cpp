@@ -4,9 +4,14 @@
 
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/app_settings.h"
+#include "app/language_table.h"
+#include "app/text.h"
+#include "project/project_file.h"
 #include "project/settings_file.h"
 
 namespace tavolin {
@@ -24,6 +29,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kProjectK
     {"SOURCE", "SUBFOLDER"},
     {"TABLE", "MODE"},
 }};
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
 
 }  // namespace
 
@@ -54,6 +65,20 @@ ProjectFileCheck CheckProjectFile(const std::string& path) {
     if (settings.Get(section, key)) return ProjectFileCheck::kProject;
   }
   return ProjectFileCheck::kNotAProject;
+}
+
+std::string OpenProjectArgument(CAppSettings& settings, const CLanguageTable& lang,
+                                const std::string& argument) {
+  if (argument.empty()) return {};
+  const std::string path = AbsolutePath(argument);
+  if (CheckProjectFile(path) != ProjectFileCheck::kProject) {
+    std::string text = lang.Text(600);
+    ReplaceAll(text, "%s", path);
+    return text;
+  }
+  LoadProject(settings.Project, lang, path, FileNameOfPath(path));
+  settings.MRUPFOLDER = FolderOfPath(path);
+  return {};
 }
 
 }  // namespace tavolin

@@ -6,6 +6,9 @@
 
 namespace tavolin {
 
+struct CAppSettings;
+class CLanguageTable;
+
 // The folder of `path` with its final "/", or empty when the path names no
 // folder. Nothing is trimmed: a Linux folder name may end with a blank.
 std::string FolderOfPath(std::string_view path);
@@ -23,5 +26,13 @@ enum class ProjectFileCheck {
 
 // Whether `path` can be opened as a project; reads the file once.
 ProjectFileCheck CheckProjectFile(const std::string& path);
+
+// Opens the project named on the command line (relative to the current
+// folder) into settings.Project and makes its folder the recent project
+// folder. Anything that is not a readable project leaves the project as it
+// is and returns the message to show (language entry 600 naming the file);
+// empty when all went well or there was no argument.
+std::string OpenProjectArgument(CAppSettings& settings, const CLanguageTable& lang,
+                                const std::string& argument);
 
 }  // namespace tavolin
