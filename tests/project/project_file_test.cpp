@@ -231,7 +231,8 @@ TEST_F(ProjectFileTest, LoadTellsAProjectFileFromAnyOtherFile) {
     bool project;
   };
   const Case cases[] = {
-      {"saved.kelo", "\xFF\xFE" + Utf8ToUtf16Le("// Vornat Tavolin\r\n[OUTPUT]\r\nTITLE=x\r\n"), true},
+      {"saved.kelo", "\xFF\xFE" + Utf8ToUtf16Le("// Vornat Tavolin\r\n[OUTPUT]\r\nTITLE=x\r\n"),
+       true},
       {"one-empty-key.kelo", "[table]\nwsize=\n", true},
       {"page.html", "<!DOCTYPE html>\n<html><body>[OUTPUT] TITLE=x</body></html>\n", false},
       {"foreign.ini", "[OUTPUT]\nNAME=x\n[Other]\nTITLE=y\n", false},
