@@ -55,7 +55,7 @@ class ShippedLanguages : public ::testing::Test {
 
 TEST_F(ShippedLanguages, NoPlaceholderIsLeftAndEveryValueIdIsThereOnce) {
   const std::regex placeholder("#[A-Z0-9_]+#");
-  const CLanguageTable empty;  // a language file that lacks every entry
+  CLanguageTable empty;  // a language file that lacks every entry
   for (const CLanguageTable* lang : {&english_, &german_, &empty}) {
     const std::string page = ComposeSettingsPage(*lang, kProgramFolder);
     ASSERT_TRUE(page.starts_with("<!DOCTYPE html>"));
