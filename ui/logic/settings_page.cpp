@@ -60,6 +60,12 @@ constexpr Placeholder kPlaceholders[] = {
     {"H3COLOR3", 431},     {"H1SIZE1", 432},      {"H1SIZE3", 433},      {"H2SIZE1", 434},
     {"H2SIZE3", 435},      {"H3SIZE1", 436},      {"H3SIZE3", 437}};
 
+// The page runs no script of its own and loads nothing but its pictures, even
+// when a language text carries markup.
+constexpr std::string_view kContentPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "img-src file: data:; style-src 'unsafe-inline'\">";
+
 // The template's help pictures sit at "#APPDIR#/res/help.png".
 std::string ProgramFolderAddress(std::string_view program_folder) {
   while (!program_folder.empty() && program_folder.back() == '/') program_folder.remove_suffix(1);
@@ -74,6 +80,11 @@ std::string ComposeSettingsPage(const CLanguageTable& lang, std::string_view pro
   ReplaceAll(page, "#FILE_PATH#", HtmlEscape(lang.Text(kProjectFileLabel)));
   for (const Placeholder& placeholder : kPlaceholders) {
     ReplaceAll(page, "#" + std::string(placeholder.name) + "#", lang.Text(placeholder.entry));
+  }
+  // First in the head, before anything a language text brought in.
+  constexpr std::string_view kHead = "<head>";
+  if (const size_t head = page.find(kHead); head != std::string::npos) {
+    page.insert(head + kHead.size(), "\n" + std::string(kContentPolicy));
   }
   return page;
 }

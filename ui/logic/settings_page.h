@@ -15,7 +15,8 @@ namespace tavolin {
 // folder by the file address of `program_folder`, the project-file label by
 // its escaped language text, every other placeholder by its language text as
 // it stands (language texts may carry markup), in a fixed order, so that a
-// language text holding a later placeholder is replaced too.
+// language text holding a later placeholder is replaced too. A content policy
+// first in the head forbids scripts, frames and loads other than pictures.
 std::string ComposeSettingsPage(const CLanguageTable& lang, std::string_view program_folder);
 
 // Writes each value's HTML into the element with its id, where the composed

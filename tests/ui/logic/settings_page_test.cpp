@@ -59,6 +59,10 @@ TEST_F(ShippedLanguages, NoPlaceholderIsLeftAndEveryValueIdIsThereOnce) {
   for (const CLanguageTable* lang : {&english_, &german_, &empty}) {
     const std::string page = ComposeSettingsPage(*lang, kProgramFolder);
     ASSERT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find("<head>\n<meta http-equiv=\"Content-Security-Policy\" "
+                        "content=\"default-src 'none'; img-src file: data:; "
+                        "style-src 'unsafe-inline'\">\n<meta http-equiv=\"X-UA-Compatible\""),
+              std::string::npos);
     std::smatch match;
     EXPECT_FALSE(std::regex_search(page, match, placeholder)) << match.str();
 
