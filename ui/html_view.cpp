@@ -63,6 +63,8 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
           &CExplorer1::externalLinkRequested);
   connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     has_document_ = ok;
+    written_ = std::move(in_loading_text_);
+    in_loading_text_.clear();
     if (ok) WriteValues();
   });
 }
@@ -85,9 +87,12 @@ bool CExplorer1::FitsInOneDocument(std::string_view html) {
   return true;
 }
 
-bool CExplorer1::WriteDocument(const std::string& html, const std::string& base_folder) {
+bool CExplorer1::WriteDocument(const std::string& html, const std::string& base_folder,
+                               const std::vector<PageValue>& values_in_text) {
   if (!FitsInOneDocument(html)) return false;
   has_document_ = false;
+  in_loading_text_.clear();
+  for (const PageValue& value : values_in_text) in_loading_text_[value.id] = value.html;
   page_->SetDocument(ToQString(html), QUrl::fromLocalFile(ToQString(base_folder)));
   return true;
 }
@@ -101,6 +106,11 @@ void CExplorer1::WriteValues() {
   if (!values_) return;
   QJsonArray data;
   for (const PageValue& value : *values_) {
+    auto [known, added] = written_.try_emplace(value.id, value.html);
+    if (!added) {
+      if (known->second == value.html) continue;
+      known->second = value.html;
+    }
     data.append(QJsonArray{ToQString(value.id), ToQString(value.html)});
   }
   page_->runJavaScript(Call(kWriteValuesScript, data), QWebEngineScript::ApplicationWorld,

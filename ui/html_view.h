@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/logic/page_values.h"
@@ -43,9 +44,11 @@ class CExplorer1 : public QWebEngineView {
   bool HasDocument() const { return has_document_; }
 
   // Replaces the document by `html`; relative addresses resolve in
-  // `base_folder`. False, with nothing changed, when the text is too large for
-  // the browser to take in one piece.
-  bool WriteDocument(const std::string& html, const std::string& base_folder);
+  // `base_folder`. `values_in_text` are values the text already holds, which
+  // later refreshes need not send again. False, with nothing changed, when
+  // the text is too large for the browser to take in one piece.
+  bool WriteDocument(const std::string& html, const std::string& base_folder,
+                     const std::vector<PageValue>& values_in_text = {});
   static bool FitsInOneDocument(std::string_view html);
 
   // Sets each element's HTML unless its text already equals the new HTML, as
@@ -63,7 +66,8 @@ class CExplorer1 : public QWebEngineView {
   void commandRequested(const QString& name);
   // An http or https link was clicked.
   void externalLinkRequested(const QUrl& address);
-  // Values were written into a loaded document; `changed` elements got new HTML.
+  // Values were written into a loaded document; `changed` elements got new
+  // HTML. Values that the document already received are not sent again.
   void valuesWritten(int changed);
 
  private:
@@ -72,6 +76,10 @@ class CExplorer1 : public QWebEngineView {
   CSettingsWebPage* page_ = nullptr;
   bool has_document_ = false;
   std::optional<std::vector<PageValue>> values_;  // the latest values asked for
+  // What the script has written into the current document, by element id, so
+  // that a refresh sends only what changed.
+  std::unordered_map<std::string, std::string> written_;
+  std::unordered_map<std::string, std::string> in_loading_text_;
 };
 
 }  // namespace tavolin

@@ -111,10 +111,16 @@ class HtmlViewTest : public QObject {
     QCOMPARE(QString::fromStdString(text[2].value_or("?")), QString("a & b"));
     QVERIFY(!text[3].has_value());
 
-    // The same values again: the plain cell keeps its text node.
+    // The same values again send nothing; a changed one only itself.
     view_->SetElementsHtml(values);
     QVERIFY(written.wait(10000));
-    QCOMPARE(written.last().first().toInt(), 2);
+    QCOMPARE(written.last().first().toInt(), 0);
+    std::vector<PageValue> changed = values;
+    changed[1].html = "&lt;b&gt;";
+    view_->SetElementsHtml(changed);
+    QVERIFY(written.wait(10000));
+    QCOMPARE(written.last().first().toInt(), 1);
+    QCOMPARE(Read({"ESCAPED"}, CExplorer1::Content::kText).at(0).value_or("?"), std::string("<b>"));
   }
 
   void pageScriptsDoNotRun() {
