@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWebEngineScript>
 
+#include "ui/qt_text.h"
 #include "ui/settings_web_page.h"
 
 namespace tavolin {
@@ -13,10 +14,6 @@ namespace {
 // The browser takes a document text as a data: address of at most 2 MiB,
 // percent-encoded: every byte but the unreserved characters takes three.
 constexpr size_t kLargestDataAddress = 2 * 1024 * 1024 - 64;
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The fixed scripts. Their only input is the JSON text after them.
 constexpr char kWriteValuesScript[] =
@@ -70,7 +67,7 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
 }
 
 void CExplorer1::ShowLoadingPage(const std::string& program_folder) {
-  page_->LoadLoadingPage(QUrl::fromLocalFile(ToQString(program_folder + "res/keloload.html")));
+  page_->LoadLoadingPage(QUrl::fromLocalFile(ToQt(program_folder + "res/keloload.html")));
 }
 
 void CExplorer1::Navigate(const QUrl& address) { page_->load(address); }
@@ -93,7 +90,7 @@ bool CExplorer1::WriteDocument(const std::string& html, const std::string& base_
   has_document_ = false;
   in_loading_text_.clear();
   for (const PageValue& value : values_in_text) in_loading_text_[value.id] = value.html;
-  page_->SetDocument(ToQString(html), QUrl::fromLocalFile(ToQString(base_folder)));
+  page_->SetDocument(ToQt(html), QUrl::fromLocalFile(ToQt(base_folder)));
   return true;
 }
 
@@ -111,7 +108,7 @@ void CExplorer1::WriteValues() {
       if (known->second == value.html) continue;
       known->second = value.html;
     }
-    data.append(QJsonArray{ToQString(value.id), ToQString(value.html)});
+    data.append(QJsonArray{ToQt(value.id), ToQt(value.html)});
   }
   page_->runJavaScript(Call(kWriteValuesScript, data), QWebEngineScript::ApplicationWorld,
                        [this](const QVariant& changed) { emit valuesWritten(changed.toInt()); });
@@ -120,7 +117,7 @@ void CExplorer1::WriteValues() {
 void CExplorer1::ReadElements(const std::vector<std::string>& ids, Content content,
                               std::function<void(ElementContents)> done) {
   QJsonArray data;
-  for (const std::string& id : ids) data.append(ToQString(id));
+  for (const std::string& id : ids) data.append(ToQt(id));
   const char* script = content == Content::kText ? kReadTextScript : kReadHtmlScript;
   page_->runJavaScript(Call(script, data), QWebEngineScript::ApplicationWorld,
                        [done = std::move(done), count = ids.size()](const QVariant& result) {
