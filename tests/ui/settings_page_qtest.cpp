@@ -266,6 +266,38 @@ class SettingsPageTest : public QObject {
     QCOMPARE(Project().Saved, uint8_t{0});
   }
 
+  void helpWebSiteAndSourceFolderButtons() {
+    OpenWindow();
+    const auto press = [this](const char* name) {
+      QWidget* button = window_->findChild<QWidget*>(name);
+      QVERIFY(button);
+      const size_t calls = Services().calls.size();
+      QTest::mouseClick(button, Qt::LeftButton);
+      // The command runs queued, after the click; each one asks the seam once.
+      QVERIFY(QTest::qWaitFor([&] { return Services().calls.size() > calls; }, 5000));
+    };
+    press("button_help");
+    press("button_web_site");
+    const auto opened = Services().CallsOf(Kind::kOpenAddress);
+    QCOMPARE(opened.size(), size_t{2});
+    QCOMPARE(opened[0].text, Lang().Text(34));
+    QCOMPARE(opened[1].text, Lang().Text(30));
+
+    press("button_source_folder");  // cancelled: nothing changes
+    QVERIFY(!Title().ends_with(" *"));
+    QCOMPARE(Project().SOURCE_FOLDER, std::string());
+
+    // A folder whose name begins and ends with a blank is kept as it is.
+    const std::string folder = "/srv/ media files /";
+    Services().paths.push_back(folder);
+    QVERIFY(AndWait([&] { press("button_source_folder"); }) >= 0);
+    QCOMPARE(Project().SOURCE_FOLDER, folder);
+    QCOMPARE(fixture_->settings.MRUSFOLDER, folder);
+    QVERIFY(Title().ends_with(" *"));
+    QCOMPARE(Text("FOLDER"), folder);
+    QCOMPARE(Services().CallsOf(Kind::kFolder).at(1).text, fixture_->settings.DataFolder);
+  }
+
   void linksOnThePage() {
     // A language text can carry links; only http and https ones leave the page.
     Lang().Set(58, "<a id=\"web\" href=\"https://example.org/a b?x=1\">web</a>");
