@@ -72,7 +72,7 @@ std::string Relative(const std::string& path, const std::string& folder) {
 std::set<Entry> ReadRecord(const std::string& path, const std::string& title) {
   std::set<Entry> entries;
   std::string bytes;
-  if (ReadRegularFile(path, bytes) != ReadResult::kRead || bytes.size() > kMaxRecordBytes) {
+  if (ReadRegularFile(path, bytes, kMaxRecordBytes) != ReadResult::kRead) {
     return entries;
   }
   size_t start = 0;
