@@ -72,9 +72,15 @@ bool ReplacingFile::OpenOldForComparison(const std::string& path) {
 }
 
 bool ReplacingFile::OpenTemporary() {
-  temp_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (temp_ >= 0) return true;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(SystemReason(errno));
+  // An unnamed file gets its name through /proc; without it, a named one.
+  static const bool unnamedUsable = ::access("/proc/self/fd", X_OK) == 0;
+  if (unnamedUsable) {
+    temp_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (temp_ >= 0) return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      return Fail(SystemReason(errno));
+    }
+  }
   // A file system without unnamed files: a hidden temporary name instead.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName(folder_);

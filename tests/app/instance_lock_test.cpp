@@ -16,42 +16,30 @@
 #include <string>
 #include <vector>
 
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
-// Sets (or unsets, with nullptr) one environment variable for a test.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+// A socket listening at `path` with room for `backlog` waiting connections.
+int Listen(const std::string& path, int backlog, sockaddr_un& address) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(listen(listener, backlog), 0);
+  return listener;
+}
 
 TEST(InstanceLock, LockLiesInAPrivateFolder) {
   const TempFolder runtime("tavolin-runtime");  // made 0700 for us
   const TempFolder home("tavolin-home");
-  ScopedVariable home_variable("HOME", home.Path().c_str());
-  ScopedVariable cache_variable("XDG_CACHE_HOME", nullptr);
+  ScopedEnvironment home_variable("HOME", home.Path().c_str());
+  ScopedEnvironment cache_variable("XDG_CACHE_HOME", nullptr);
   {
-    ScopedVariable runtime_variable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    ScopedEnvironment runtime_variable("XDG_RUNTIME_DIR", runtime.Path().c_str());
     EXPECT_EQ(DefaultLockPath(), runtime.Slash() + "tavolin.lock");
   }
   const std::string session = "/run/user/" + std::to_string(getuid());
@@ -60,7 +48,7 @@ TEST(InstanceLock, LockLiesInAPrivateFolder) {
   // the cache folder: nobody else can plant the lock there.
   ::chmod(runtime.Path().c_str(), 0777);
   for (const char* value : {runtime.Path().c_str(), static_cast<const char*>(nullptr)}) {
-    ScopedVariable runtime_variable("XDG_RUNTIME_DIR", value);
+    ScopedEnvironment runtime_variable("XDG_RUNTIME_DIR", value);
     EXPECT_EQ(DefaultLockPath(), home.Slash() + ".cache/tavolin/tavolin.lock");
   }
   struct stat info {};
@@ -101,12 +89,8 @@ TEST(InstanceLock, ShowUiRequestReachesAListener) {
   EXPECT_EQ(socket_path, (dir / "tavolin.sock").string());
   EXPECT_FALSE(SendShowUiRequest(socket_path));  // nobody listens: no error, nothing happens
 
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
+  const int listener = Listen(socket_path, 1, address);
   EXPECT_TRUE(SendShowUiRequest(socket_path));
   const int peer = accept(listener, nullptr, nullptr);
   char buffer[32] = {};
@@ -120,12 +104,8 @@ TEST(InstanceLock, ShowUiRequestReachesAListener) {
 TEST(InstanceLock, ListenerThatDoesNotAcceptIsLeftAlone) {
   const TempFolder folder("tavolin-lock");
   const std::string socket_path = ShowUiSocketPath((folder.Path() / "tavolin.lock").string());
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
+  const int listener = Listen(socket_path, 0, address);
   std::vector<int> queued;
   for (int i = 0; i < 8; ++i) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -147,12 +127,8 @@ TEST(InstanceLock, ForeignSocketIsNotAsked) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a socket to another user needs root";
   const TempFolder folder("tavolin-lock");
   const std::string socket_path = ShowUiSocketPath((folder.Path() / "tavolin.lock").string());
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket_path.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
+  const int listener = Listen(socket_path, 1, address);
   ASSERT_EQ(::chown(socket_path.c_str(), 65534, 65534), 0);
   EXPECT_FALSE(SendShowUiRequest(socket_path));
   close(listener);

@@ -11,38 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or unsets, with nullptr) one environment variable for a test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 TEST(DocumentsFolderFromUserDirs, ReadsTheDocumentsLine) {
   struct Case {
