@@ -44,6 +44,20 @@ bool AllDigits(std::string_view text) {
   });
 }
 
+// TITLE + EXT, TITLE + ".css" or TITLE + "-" + id + EXT: the names of pages
+// and style sheets, whatever the extension was when they were written.
+bool IsPageName(std::string_view name, const std::string& title) {
+  if (!name.starts_with(title)) return false;
+  std::string_view rest = name.substr(title.size());
+  if (rest.starts_with('-')) {
+    rest.remove_prefix(1);
+    const size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos) return false;
+    rest.remove_prefix(digits);
+  }
+  return rest.starts_with('.');
+}
+
 bool PlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string_view::npos;
 }
@@ -60,9 +74,9 @@ bool IsOwnEntry(const Entry& entry, const std::string& title) {
   if (entry.kind == EntryKind::kFolder) {
     return parts[0] == bucketRoot && (parts.size() == 1 || (parts.size() == 2 && AllDigits(parts[1])));
   }
-  if (parts.size() == 1) return parts[0].starts_with(title) && parts[0] != bucketRoot;
+  if (parts.size() == 1) return IsPageName(parts[0], title);
   return parts.size() == 3 && parts[0] == bucketRoot && AllDigits(parts[1]) &&
-         parts[2].starts_with(title);
+         IsPageName(parts[2], title);
 }
 
 std::string Relative(const std::string& path, const std::string& folder) {
