@@ -71,8 +71,11 @@ def main():
         scan.append(run(bench.TABULET, scan_project))
         for name, program in programs.items():
             fresh_output()
-            os.sync()  # the previous run's pages must not be written back during this one
+            # Runs of a schedule lie hours apart: every run starts with the
+            # pages before it on disk, none is charged with another's write-back.
+            os.sync()
             times[(name, "first")].append(run(program, project))
+            os.sync()
             times[(name, "second")].append(run(program, project))
     pages = sum(len(files) for _, _, files in os.walk(out))
 
