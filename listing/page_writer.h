@@ -60,6 +60,8 @@ class PageWriter {
 
   void BuildIndex();
   size_t PositionOf(uint64_t id) const;
+  void SetPath(size_t position);
+  void EnterChild(size_t position, size_t parentLength);
   bool IsListed(const CFolderNode& folder) const;
   bool WriteSection(size_t position);
   bool OpenFolderPage(const CFolderNode& folder);
@@ -87,10 +89,13 @@ class PageWriter {
 
   // Index of the list: position by id, children of each position in list order.
   std::vector<size_t> positionById_;
+  std::vector<size_t> parent_;
   std::vector<size_t> childBegin_;
   std::vector<size_t> children_;
   std::vector<bool> written_;
 
+  // The path below the source of the folder being written: "/", "/Photos/".
+  std::string relPath_;
   // Reused per row, so a row costs no allocation.
   std::string row_;
   std::string nameCell_;

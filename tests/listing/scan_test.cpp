@@ -27,25 +27,32 @@ struct ScanResult {
   uint64_t folders_found, files_found, folders_listed, files_listed;
 };
 
-ScanResult Scan(const CProject& project, FileSystem& fs, unsigned threads = 0) {
+ScanResult Scan(const CProject& project, FileSystem& fs, unsigned threads = 0,
+                size_t max_open = 0) {
   const std::atomic<bool> cancel{false};
   RunCounters counters;
-  FolderTree tree = ScanTree(project, fs, cancel, counters, threads);
+  FolderTree tree = ScanTree(project, fs, cancel, counters, ScanOptions{threads, max_open});
   return {std::move(tree), counters.FoldersFound.load(), counters.FilesFound.load(),
           counters.FoldersListed.load(), counters.FilesListed.load()};
 }
 
+std::string RelPath(const FolderTree& tree, const CFolderNode& folder) {
+  return FolderPaths(tree).RelPath(folder.Id);
+}
+
 const CFolderNode* Find(const FolderTree& tree, const std::string& rel_path) {
+  const FolderPaths paths(tree);
   for (const CFolderNode& folder : tree.Folders) {
-    if (folder.RelPath == rel_path) return &folder;
+    if (paths.RelPath(folder.Id) == rel_path) return &folder;
   }
   return nullptr;
 }
 
 std::vector<std::string> RelPaths(const FolderTree& tree) {
-  std::vector<std::string> paths;
-  for (const CFolderNode& folder : tree.Folders) paths.push_back(folder.RelPath);
-  return paths;
+  const FolderPaths paths(tree);
+  std::vector<std::string> out;
+  for (const CFolderNode& folder : tree.Folders) out.push_back(paths.RelPath(folder.Id));
+  return out;
 }
 
 std::vector<std::string> FileNames(const CFolderNode& folder) {
@@ -55,9 +62,10 @@ std::vector<std::string> FileNames(const CFolderNode& folder) {
 }
 
 std::set<std::string> AllFileNames(const FolderTree& tree) {
+  const FolderPaths paths(tree);
   std::set<std::string> names;
   for (const CFolderNode& folder : tree.Folders) {
-    for (const CFileEntry& file : folder.Files) names.insert(folder.RelPath + file.Name);
+    for (const CFileEntry& file : folder.Files) names.insert(paths.RelPath(folder.Id) + file.Name);
   }
   return names;
 }
@@ -75,15 +83,13 @@ TEST(ScanTree, SiblingIdsFollowDiscoveryAndScanOrderFollowsRelPath) {
               (std::vector<std::string>{"/", "/a/", "/a/a1/", "/a/a2/", "/b/", "/b/b1/"}));
     const std::pair<uint64_t, uint64_t> ids[] = {{1, 0}, {3, 1}, {5, 3}, {4, 3}, {2, 1}, {6, 2}};
     for (size_t i = 0; i < std::size(ids); ++i) {
-      EXPECT_EQ(tree.Folders[i].Id, ids[i].first) << tree.Folders[i].RelPath;
-      EXPECT_EQ(tree.Folders[i].ParentId, ids[i].second) << tree.Folders[i].RelPath;
+      EXPECT_EQ(tree.Folders[i].Id, ids[i].first) << i;
+      EXPECT_EQ(tree.Folders[i].ParentId, ids[i].second) << i;
       EXPECT_TRUE(tree.Folders[i].Scanned);
     }
     const CFolderNode& root = tree.Folders[0];
     EXPECT_EQ(root.Name, "/");
-    EXPECT_EQ(root.FullPath, "/src/");
     EXPECT_EQ(root.Modified, 0);
-    EXPECT_EQ(Find(tree, "/a/a2/")->FullPath, "/src/a/a2/");
     EXPECT_EQ(Find(tree, "/a/a2/")->Name, "a2");
   }
 }
@@ -121,7 +127,9 @@ std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
     while (next != folders.end() && next->scanned) ++next;
     if (next == folders.end()) break;
     PlainFolder& folder = *next;
-    fs.ReadFolder(folder.full_path, [&](const FolderEntry& entry) {
+    const FolderHandle handle = fs.OpenFolder(folder.full_path);
+    FolderIdentity identity;
+    fs.ReadFolder(handle, identity, [&](const FolderEntry& entry) {
       const std::string name(entry.Name);
       if (entry.Kind != EntryKind::kFolder) {
         InsertOrdered(folder.files, name, same, order);
@@ -135,6 +143,7 @@ std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
                     rel, order);
       return true;
     });
+    fs.CloseFolder(handle);
     folder.scanned = true;
   }
   return folders;
@@ -143,7 +152,11 @@ std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
 // Names that sort close together, equal under the natural order (case,
 // leading zeros) or around the separator (a blank sorts before "/").
 void AddRandomTree(FakeFileSystem& fs, std::mt19937& random, const std::string& path, int depth) {
-  static const char* const kPieces[] = {"a", "A", "b", "1", "01", "10", "2", " ", "-", ".", "x"};
+  // With letters equal but for accents or case, and a character as heavy as
+  // "/" at the first level, whole paths order differently from names.
+  static const char* const kPieces[] = {"a",  "A", "b", "1",          "01",         "10",
+                                        "2",  " ", "-", ".",          "x",          "\xC3\xA1",
+                                        "\xEF\xBC\x8F", "_"};
   std::set<std::string> used;
   const int entries = static_cast<int>(random() % 6);
   for (int i = 0; i < entries; ++i) {
@@ -162,7 +175,7 @@ void AddRandomTree(FakeFileSystem& fs, std::mt19937& random, const std::string& 
 
 TEST(ScanTree, SameIdsAndOrdersAsThePlainSequentialScan) {
   std::mt19937 random(11);
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 300; ++round) {
     FakeFileSystem fs;
     fs.Add("/src/");
     AddRandomTree(fs, random, "/src/", 0);
@@ -170,11 +183,12 @@ TEST(ScanTree, SameIdsAndOrdersAsThePlainSequentialScan) {
     const FolderTree tree = Scan(SourceProject("/src/"), fs, 1 + round % 2).tree;
     ASSERT_EQ(tree.Folders.size(), expected.size());
     auto plain = expected.begin();
+    const FolderPaths paths(tree);
     for (const CFolderNode& folder : tree.Folders) {
-      ASSERT_EQ(folder.RelPath, plain->rel_path) << "round " << round;
-      ASSERT_EQ(folder.Id, plain->id) << folder.RelPath;
-      ASSERT_EQ(folder.ParentId, plain->parent) << folder.RelPath;
-      ASSERT_EQ(FileNames(folder), plain->files) << folder.RelPath;
+      ASSERT_EQ(paths.RelPath(folder.Id), plain->rel_path) << "round " << round;
+      ASSERT_EQ(folder.Id, plain->id) << plain->rel_path;
+      ASSERT_EQ(folder.ParentId, plain->parent) << plain->rel_path;
+      ASSERT_EQ(FileNames(folder), plain->files) << plain->rel_path;
       ++plain;
     }
   }
@@ -292,7 +306,7 @@ TEST(ScanTree, CancelStopsAtTheNextEntryAndSkipsTotals) {
     if (path != "/src/") cancel = true;
   };
   RunCounters counters;
-  const FolderTree tree = ScanTree(SourceProject("/src/"), fs, cancel, counters, 1);
+  const FolderTree tree = ScanTree(SourceProject("/src/"), fs, cancel, counters, ScanOptions{1});
   EXPECT_EQ(fs.ReadPaths().size(), 2u);  // the root and the first folder, nothing after
   EXPECT_EQ(counters.FilesListed.load(), 1u);
   const CFolderNode& root = tree.Folders[0];
@@ -349,7 +363,6 @@ TEST(ScanTree, SourceThatCannotBeReadGivesAnEmptyRoot) {
     EXPECT_TRUE(result.tree.SourceUnreadable) << source;
     EXPECT_TRUE(result.tree.Folders[0].Scanned);
     EXPECT_TRUE(result.tree.Folders[0].Files.empty());
-    EXPECT_EQ(result.tree.Folders[0].FullPath, source);
     EXPECT_EQ(result.tree.Folders[0].TotalFiles, 0u);
   }
 }
@@ -406,7 +419,6 @@ TEST(ScanTree, AwkwardNamesAreKeptAsBytes) {
     const CFolderNode* folder = Find(tree, "/" + name + "/");
     ASSERT_NE(folder, nullptr) << name;
     EXPECT_EQ(folder->Name, name);
-    EXPECT_EQ(folder->FullPath, disk.Root() + name + "/");
     EXPECT_EQ(FileNames(*folder), std::vector<std::string>{name});
   }
 }
@@ -424,7 +436,7 @@ TEST(ScanTree, TwoHundredLevelsDeep) {
     EXPECT_EQ(tree.Folders[i].Id, i + 1);
     EXPECT_EQ(tree.Folders[i].ParentId, i);
   }
-  EXPECT_EQ(tree.Folders.back().RelPath, "/" + relative);
+  EXPECT_EQ(RelPath(tree, tree.Folders.back()), "/" + relative);
   EXPECT_EQ(tree.Folders[0].TotalSize, 3u);
   EXPECT_EQ(tree.Folders[100].TotalFiles, 1u);
 }
@@ -445,9 +457,8 @@ TEST(ScanTree, SourceWithoutTrailingSlashStillJoinsPaths) {
   std::string source = disk.Root();
   source.pop_back();
   const FolderTree tree = Scan(SourceProject(source), fs).tree;
-  EXPECT_EQ(tree.Folders[0].FullPath, source);
   ASSERT_EQ(tree.Folders.size(), 2u);
-  EXPECT_EQ(tree.Folders[1].FullPath, disk.Root() + "sub/");
+  EXPECT_EQ(RelPath(tree, tree.Folders[1]), "/sub/");
   EXPECT_EQ(FileNames(tree.Folders[1]), std::vector<std::string>{"a.txt"});
 }
 
