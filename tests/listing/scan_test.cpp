@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <list>
 #include <random>
 #include <set>
@@ -320,28 +321,137 @@ TEST(ScanTree, CancelStopsAtTheNextEntryAndSkipsTotals) {
   EXPECT_NE(a->Id, b->Id);
 }
 
+// The output folder is found by what it is, not by how its path is spelt.
 TEST(ScanTree, OwnOutputInsideTheSourceIsNotListed) {
   TempTree disk;
   disk.Folder("out/index--/0");
   for (const char* name : {"out/index.html", "out/INDEX-2.HTML", "out/index--/0/index-3.html",
                            "out/index.html.bak", "out/index.css", "out/other.html",
-                           "index.html", "notes.txt"}) {
+                           "index.html", "notes.txt", "other/index.html"}) {
     disk.File(name, "x");
   }
-  CProject project = SourceProject(disk.Root());
-  project.OUTPUT_FOLDER = disk.Path("out/");
-  project.OUTPUT_TITLE = "Index";
-  project.OUTPUT_EXT = ".html";
-  RealFileSystem fs;
+  disk.Link(disk.Root(), "../link-to-source");
+  const std::string link = disk.Root() + "../link-to-source/";
   const std::set<std::string> expected = {"/out/index.css", "/out/other.html", "/index.html",
-                                          "/notes.txt"};
-  const ScanResult first = Scan(project, fs);
-  EXPECT_EQ(AllFileNames(first.tree), expected);
-  EXPECT_EQ(RelPaths(first.tree), (std::vector<std::string>{"/", "/out/"}));
-  EXPECT_EQ(first.folders_found, 1u);  // the bucket folder does not count
-  EXPECT_EQ(first.files_found, 4u);
-  disk.File("out/index-7.html", "a page of the first run");
-  EXPECT_EQ(AllFileNames(Scan(project, fs).tree), expected);
+                                          "/notes.txt", "/other/index.html"};
+  RealFileSystem fs;
+  for (const std::string& output : {disk.Path("out/"), disk.Path("./out/"), disk.Path("/out"),
+                                    disk.Root() + "other/../out/", link + "out/"}) {
+    CProject project = SourceProject(disk.Root());
+    project.OUTPUT_FOLDER = output;
+    project.OUTPUT_TITLE = "Index";
+    project.OUTPUT_EXT = ".html";
+    const ScanResult first = Scan(project, fs);
+    EXPECT_EQ(AllFileNames(first.tree), expected) << output;
+    EXPECT_EQ(RelPaths(first.tree), (std::vector<std::string>{"/", "/other/", "/out/"})) << output;
+    EXPECT_EQ(first.folders_found, 2u) << output;  // the bucket folder does not count
+    EXPECT_EQ(first.files_found, 5u) << output;
+    disk.File("out/index-7.html", "a page of the first run");
+    EXPECT_EQ(AllFileNames(Scan(project, fs).tree), expected) << output;
+    std::filesystem::remove(disk.Path("out/index-7.html"));
+  }
+  unlink(link.substr(0, link.size() - 1).c_str());
+}
+
+// Between reading a folder and opening its sub-folder, the sub-folder is
+// replaced by a link to a private folder: the link is not followed. On the
+// fake the private folder is reachable by path, as on a real disk.
+TEST(ScanTree, FolderSwappedForALinkDuringTheScanIsNotFollowed) {
+  FakeFileSystem fs;
+  fs.Add("/src/pub/open.txt", 1);
+  fs.Add("/src/top.txt", 2);
+  fs.Add("/private/secret.txt", 3);
+  fs.AfterRead = [&](const std::string& path) {
+    if (path == "/src/") fs.ReplaceWithLink("/src/pub/", "/private/");
+  };
+  const FolderTree tree = Scan(SourceProject("/src/"), fs).tree;
+  EXPECT_EQ(AllFileNames(tree), std::set<std::string>{"/top.txt"});
+  for (const std::string& read : fs.ReadPaths()) EXPECT_EQ(read, "/src/");
+  ASSERT_EQ(tree.UnreadableFolders.size(), 1u);
+  EXPECT_EQ(FolderPaths(tree).RelPath(tree.UnreadableFolders[0]), "/pub/");
+  EXPECT_EQ(fs.OpenNow(), 0u);
+}
+
+// The same on disk: a file system that swaps the folder as it is opened.
+class SwappingFileSystem final : public FileSystem {
+ public:
+  explicit SwappingFileSystem(std::string parent) : parent_(std::move(parent)) {}
+  FolderHandle OpenFolder(const std::string& path) override { return disk_.OpenFolder(path); }
+  FolderHandle OpenSubfolder(FolderHandle parent, std::string_view name) override {
+    if (name == "pub") {
+      std::filesystem::rename(parent_ + "pub", parent_ + "pub-moved");
+      std::filesystem::create_directory_symlink(parent_ + "../private", parent_ + "pub");
+    }
+    return disk_.OpenSubfolder(parent, name);
+  }
+  void CloseFolder(FolderHandle folder) override { disk_.CloseFolder(folder); }
+  bool ReadFolder(FolderHandle folder, FolderIdentity& identity,
+                  const FolderVisitor& visit) override {
+    return disk_.ReadFolder(folder, identity, visit);
+  }
+  bool IdentityOf(const std::string& path, FolderIdentity& identity) override {
+    return disk_.IdentityOf(path, identity);
+  }
+
+ private:
+  RealFileSystem disk_;
+  std::string parent_;
+};
+
+TEST(ScanTree, FolderSwappedForALinkOnDiskIsNotFollowed) {
+  TempTree disk;
+  disk.File("src/pub/open.txt", "x");
+  disk.File("private/secret.txt", "x");
+  SwappingFileSystem fs(disk.Path("src/"));
+  const FolderTree tree = Scan(SourceProject(disk.Path("src/")), fs).tree;
+  EXPECT_EQ(AllFileNames(tree), std::set<std::string>{});
+  EXPECT_EQ(tree.UnreadableFolders.size(), 1u);
+}
+
+// Folders stay open only while children are to be opened from them; a comb
+// (every level with a side folder) deeper than the limit is read with
+// folders closed and opened again from an ancestor, with the same result.
+TEST(ScanTree, OpenFoldersStayBoundedOnDeepCombs) {
+  FakeFileSystem fs;
+  std::string path = "/src/";
+  for (int depth = 0; depth < 60; ++depth) {
+    fs.Add(path + "side/f" + std::to_string(depth), 1);
+    fs.Add(path + "next/");
+    path += "next/";
+  }
+  const ScanResult unbounded = Scan(SourceProject("/src/"), fs, 1);
+  for (const unsigned threads : {1u, 2u}) {
+    FakeFileSystem bounded_fs;
+    std::string p = "/src/";
+    for (int depth = 0; depth < 60; ++depth) {
+      bounded_fs.Add(p + "side/f" + std::to_string(depth), 1);
+      bounded_fs.Add(p + "next/");
+      p += "next/";
+    }
+    const ScanResult bounded = Scan(SourceProject("/src/"), bounded_fs, threads, 4);
+    EXPECT_EQ(RelPaths(bounded.tree), RelPaths(unbounded.tree));
+    EXPECT_EQ(AllFileNames(bounded.tree), AllFileNames(unbounded.tree));
+    EXPECT_EQ(AllFileNames(bounded.tree).size(), 60u);
+    EXPECT_TRUE(bounded.tree.UnreadableFolders.empty());
+    EXPECT_LE(bounded_fs.MostOpen(), 4u + 2 * threads + 1) << threads;
+    EXPECT_EQ(bounded_fs.OpenNow(), 0u);
+  }
+  EXPECT_GT(fs.MostOpen(), 50u);  // without a limit the comb keeps every level open
+}
+
+TEST(ScanTree, DeepCombOnDiskWithFewOpenFolders) {
+  TempTree disk;
+  std::string relative;
+  for (int depth = 0; depth < 40; ++depth) {
+    disk.File(relative + "side/f", "x");
+    relative += "next/";
+  }
+  disk.Folder(relative);
+  RealFileSystem fs;
+  const ScanResult result = Scan(SourceProject(disk.Root()), fs, 2, 3);
+  EXPECT_EQ(result.files_listed, 40u);
+  EXPECT_EQ(result.tree.Folders.size(), 81u);
+  EXPECT_TRUE(result.tree.UnreadableFolders.empty());
 }
 
 TEST(ScanTree, SourceThatCannotBeReadGivesAnEmptyRoot) {
@@ -374,6 +484,8 @@ TEST(ScanTree, UnreadableSubfolderIsListedEmptyAndTheScanGoesOn) {
   fs.MakeUnreadable("/src/a/");
   const FolderTree tree = Scan(SourceProject("/src/"), fs).tree;
   EXPECT_EQ(RelPaths(tree), (std::vector<std::string>{"/", "/a/", "/b/"}));
+  EXPECT_EQ(tree.UnreadableFolders, std::vector<uint64_t>{Find(tree, "/a/")->Id});
+  EXPECT_FALSE(tree.SourceUnreadable);
   EXPECT_TRUE(Find(tree, "/a/")->Scanned);
   EXPECT_EQ(AllFileNames(tree), std::set<std::string>{"/b/kept.txt"});
   EXPECT_EQ(tree.Folders[0].TotalSize, 4u);
