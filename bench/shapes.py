@@ -101,17 +101,20 @@ def write_project(path, source, output, mode):
 
 
 def timed(command, work):
-    """Wall time and peak resident memory (KiB, from /usr/bin/time)."""
+    """Wall time, processor time (user + system) and peak resident memory
+    (KiB), from /usr/bin/time. On a shared machine the wall time includes
+    waiting for a core; the processor time does not."""
     peak_file = os.path.join(work, "peak.txt")
     env = dict(os.environ, HOME=os.path.join(work, "home"))
     start = time.perf_counter()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + command,
+    result = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", peak_file] + command,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     elapsed = time.perf_counter() - start
     if result.returncode != 0:
         sys.exit(f"failed: {' '.join(command)}\n{result.stderr.decode(errors='replace')[-2000:]}")
     with open(peak_file) as handle:
-        return elapsed, int(handle.read().split()[-1])
+        user, system, peak = handle.read().split()[-3:]
+    return elapsed, float(user) + float(system), int(peak)
 
 
 def count_entries(path, walk):
@@ -126,14 +129,16 @@ def measure(name, source, layouts, args, walk, baseline_kib):
     commands = {"find": ["find", source, "-printf", "%s %T@ %p\n"], "walk": [walk, source]}
     outputs = {}
     for mode in layouts:
-        out = os.path.join(work, f"out-{name}-{mode}")
-        project = os.path.join(work, f"{name}-{mode}.kelo")
+        slug = name.replace(" ", "-")
+        out = os.path.join(work, f"out-{slug}-{mode}")
+        project = os.path.join(work, f"{slug}-{mode}.kelo")
         write_project(project, source, out, mode)
         outputs[mode] = out
         commands[f"layout {mode} fresh"] = [args.tabulet, "--run", project]
         if args.rerun:
             commands[f"layout {mode} again"] = [args.tabulet, "--run", project]
     times = {label: [] for label in commands}
+    cpu = {label: [] for label in commands}
     peaks = {label: [] for label in commands}
     for round_number in range(args.rounds + 1):  # round 0 warms the cache
         for label, command in commands.items():
@@ -141,18 +146,24 @@ def measure(name, source, layouts, args, walk, baseline_kib):
                 out = outputs[int(label.split()[1])]
                 shutil.rmtree(out, ignore_errors=True)
                 os.makedirs(out)
-            elapsed, peak = timed(command, work)
+            elapsed, processor, peak = timed(command, work)
             if round_number > 0:
                 times[label].append(elapsed)
+                cpu[label].append(processor)
                 peaks[label].append(peak)
     entries = count_entries(source, walk)
     find = statistics.median(times["find"])
     limit = statistics.median(times["walk"])
-    print(f"\n{name}: {entries} entries, {args.rounds} rounds, medians")
+    find_cpu = max(statistics.median(cpu["find"]), 0.01)
+    limit_cpu = max(statistics.median(cpu["walk"]), 0.01)
+    print(f"\n{name}: {entries} entries, {args.rounds} rounds, medians;"
+          f" wall time, then processor time (user + system)")
     for label in commands:
         median = statistics.median(times[label])
+        processor = statistics.median(cpu[label])
         line = (f"  {label:16s} {median:8.3f} s  x{median / find:6.2f} find"
-                f"  x{median / limit:6.2f} walk")
+                f"  x{median / limit:6.2f} walk | {processor:7.2f} s  x{processor / find_cpu:6.2f} find"
+                f"  x{processor / limit_cpu:6.2f} walk")
         if label.startswith("layout"):
             per_entry = max(0, max(peaks[label]) - baseline_kib) * 1024 / entries
             line += f"  peak {max(peaks[label]) / 1024:7.1f} MiB  {per_entry:6.0f} B/entry"
@@ -183,7 +194,7 @@ def main():
     empty_project = os.path.join(args.work, "empty.kelo")
     os.makedirs(os.path.join(args.work, "out-empty"), exist_ok=True)
     write_project(empty_project, empty, os.path.join(args.work, "out-empty"), 0)
-    baseline_kib = min(timed([args.tabulet, "--run", empty_project], args.work)[1]
+    baseline_kib = min(timed([args.tabulet, "--run", empty_project], args.work)[2]
                        for _ in range(3))
     print(f"empty run: peak {baseline_kib / 1024:.1f} MiB")
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ class PageWriter {
 
   const CProject& project_;
   const RunEnvironment& environment_;
-  const std::vector<CFolderNode>& folders_;
+  const std::deque<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
   Links links_;
   PageHead head_;

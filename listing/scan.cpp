@@ -627,8 +627,8 @@ class ScanOrder {
   std::unique_ptr<NaturalOrder> collator_;
 };
 
-// Moves the nodes into list order and fills ids and totals; the found-order
-// containers are emptied on the way, so the tree is never held twice.
+// Moves the nodes into list order, in place, and fills ids and totals; the
+// walk's links are released first.
 FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& links,
                      ScanOrder& order, bool with_totals) {
   const size_t count = nodes.size();
@@ -660,29 +660,8 @@ FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& li
   links.shrink_to_fit();
   std::vector<uint64_t>().swap(ids);
 
-  // Into list order in place, one cycle of the permutation at a time; then
-  // into the vector from the front, the deque freeing its blocks behind.
-  std::vector<uint32_t> source_of(list.begin(), list.end());
-  std::vector<uint32_t>().swap(list);
-  for (uint32_t start = 0; start < count; ++start) {
-    if (source_of[start] == start || source_of[start] == kNoParent) continue;
-    CFolderNode held = std::move(nodes[start]);
-    uint32_t at = start;
-    while (source_of[at] != start) {
-      const uint32_t from = source_of[at];
-      nodes[at] = std::move(nodes[from]);
-      source_of[at] = kNoParent;
-      at = from;
-    }
-    nodes[at] = std::move(held);
-    source_of[at] = kNoParent;
-  }
-  std::vector<uint32_t>().swap(source_of);
-  tree.Folders.reserve(count);
-  while (!nodes.empty()) {
-    tree.Folders.push_back(std::move(nodes.front()));
-    nodes.pop_front();
-  }
+  ArrangeFolders(nodes, std::move(list));
+  tree.Folders = std::move(nodes);
   return tree;
 }
 

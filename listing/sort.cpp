@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <numeric>
 #include <system_error>
@@ -44,7 +45,7 @@ struct FolderFields {
   static uint64_t Size(const CFolderNode& folder) { return folder.TotalSize; }
 };
 
-void SortSiblings(const std::vector<CFolderNode>& folders, std::vector<size_t>& siblings,
+void SortSiblings(const std::deque<CFolderNode>& folders, std::vector<size_t>& siblings,
                   Order order, NaturalOrder& natural, SortKeyTable& keys) {
   keys.Build(
       natural, siblings.size(),
@@ -175,7 +176,7 @@ void SortRecords(std::vector<Record>& records, Order order, NaturalOrder& natura
 
 void SortFolders(FolderTree& tree, std::string_view code) {
   const Order order = OrderOf(code);
-  std::vector<CFolderNode>& folders = tree.Folders;
+  std::deque<CFolderNode>& folders = tree.Folders;
   if (order == Order::kKeep || folders.size() < 2) return;
   const size_t count = folders.size();
   constexpr size_t kNone = SIZE_MAX;
@@ -201,7 +202,7 @@ void SortFolders(FolderTree& tree, std::string_view code) {
   }
   // Parents first, each followed by its subtree; what a malformed parent
   // chain leaves unreached keeps its place at the end.
-  std::vector<size_t> list;
+  std::vector<uint32_t> list;
   list.reserve(count);
   std::vector<bool> placed(count, false);
   std::vector<size_t> stack;
@@ -212,17 +213,14 @@ void SortFolders(FolderTree& tree, std::string_view code) {
       stack.pop_back();
       if (placed[at]) continue;
       placed[at] = true;
-      list.push_back(at);
+      list.push_back(static_cast<uint32_t>(at));
       stack.insert(stack.end(), children[at].rbegin(), children[at].rend());
     }
   }
   for (size_t i = 0; i < count; ++i) {
-    if (!placed[i]) list.push_back(i);
+    if (!placed[i]) list.push_back(static_cast<uint32_t>(i));
   }
-  std::vector<CFolderNode> sorted;
-  sorted.reserve(count);
-  for (const size_t i : list) sorted.push_back(std::move(folders[i]));
-  folders.swap(sorted);
+  ArrangeFolders(folders, std::move(list));
 }
 
 void SortFiles(FolderTree& tree, std::string_view code) {
@@ -230,7 +228,7 @@ void SortFiles(FolderTree& tree, std::string_view code) {
   if (order == Order::kKeep) return;
   // Each folder's list is sorted on its own: large trees are split into two
   // halves of about as many files, the second sorted on a helper thread.
-  std::vector<CFolderNode>& folders = tree.Folders;
+  std::deque<CFolderNode>& folders = tree.Folders;
   uint64_t total = 0;
   for (const CFolderNode& folder : folders) total += folder.Files.size();
   size_t split = folders.size();

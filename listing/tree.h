@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,10 @@ struct CFolderNode {
 // Folders in list order: after the scan, ascending natural order of the
 // relative paths (which the scan also followed), parents before their
 // children; the folder sort reorders siblings. Ids are 1..Folders.size(),
-// each used once.
+// each used once. A deque: it grows and is reordered without ever holding
+// the records twice.
 struct FolderTree {
-  std::vector<CFolderNode> Folders;
+  std::deque<CFolderNode> Folders;
   bool SourceUnreadable = false;         // the source folder could not be read
   std::vector<uint64_t> UnreadableFolders;  // ids of sub-folders that could not be read
 };
@@ -48,8 +50,12 @@ class FolderPaths {
   std::string RelPath(uint64_t id) const;
 
  private:
-  const std::vector<CFolderNode>& folders_;
+  const std::deque<CFolderNode>& folders_;
   std::vector<size_t> positionById_;
 };
+
+// Reorders in place: position k receives the folder now at order[k]. `order`
+// must hold every position once.
+void ArrangeFolders(std::deque<CFolderNode>& folders, std::vector<uint32_t> order);
 
 }  // namespace tavolin

@@ -168,7 +168,7 @@ TEST(SortFolders, SiblingsInTheOrderOfTheExchangePass) {
             return code[0] == 'D' ? f.Modified : static_cast<int64_t>(f.TotalSize);
           });
       FolderTree tree;
-      tree.Folders = folders;
+      tree.Folders.assign(folders.begin(), folders.end());
       SortFolders(tree, code);
       std::map<uint64_t, std::vector<uint64_t>> want, got;
       for (const CFolderNode& f : expected) want[f.ParentId].push_back(f.Id);
