@@ -185,6 +185,50 @@ bool NaturalOrder::AppendAsciiKey(std::string_view text, std::string& out) {
   return true;
 }
 
+bool NaturalOrder::IsAsciiName(std::string_view text) {
+  size_t digits = 0;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+    digits = IsDigit(c) ? digits + 1 : 0;
+    if (digits > kLongestAsciiNumber) return false;
+  }
+  return true;
+}
+
+// Token by token, as the bytes of two keys compare: a character by its place;
+// a digit run (whose place no other character has) by its count of digits
+// without leading zeros, then by those digits.
+int NaturalOrder::CompareAscii(std::string_view a, std::string_view b) {
+  const uint8_t* place = Places().place;
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (!IsDigit(a[i]) || !IsDigit(b[j])) {
+      const uint8_t left = place[static_cast<unsigned char>(a[i])];
+      const uint8_t right = place[static_cast<unsigned char>(b[j])];
+      if (left != right) return left < right ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
+    const auto number = [](std::string_view text, size_t& at) {
+      size_t end = at;
+      while (end < text.size() && IsDigit(text[end])) ++end;
+      size_t first = at;
+      while (first + 1 < end && text[first] == '0') ++first;
+      at = end;
+      return text.substr(first, end - first);
+    };
+    const std::string_view left = number(a, i);
+    const std::string_view right = number(b, j);
+    if (left.size() != right.size()) return left.size() < right.size() ? -1 : 1;
+    const int c = left.compare(right);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
+}
+
 void SortKeyTable::AddAscii(std::string_view text, std::string_view suffix) {
   if (!NaturalOrder::AppendAsciiKey(text, bytes_) ||
       !NaturalOrder::AppendAsciiKey(suffix, bytes_)) {

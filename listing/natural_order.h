@@ -36,6 +36,10 @@ class NaturalOrder {
   // keys. False, with nothing appended, for any other name. The two kinds of
   // key are never to be compared with each other.
   static bool AppendAsciiKey(std::string_view text, std::string& out);
+  // Whether AppendAsciiKey takes the name; then two such names compare with
+  // CompareAscii as their keys would, without making the keys.
+  static bool IsAsciiName(std::string_view text);
+  static int CompareAscii(std::string_view a, std::string_view b);
 
  private:
   const std::u16string& ToUtf16(std::string_view text, std::u16string& buffer);

@@ -99,17 +99,27 @@ void SortPositionsByKey(ReaderState& state, size_t count) {
   });
 }
 
-// Sorts a folder's files by name, equal names in the order found.
+// Sorts a folder's files by name, equal names in the order found. Names of
+// printable ASCII compare directly; others through the collator's keys.
 void SortByName(std::vector<CFileEntry>& files, ReaderState& state) {
   if (files.size() < 2) return;
-  state.keys.Build(state.order, files.size(), [&](size_t i) -> std::string_view {
-    return files[i].Name;
+  const bool ascii = std::all_of(files.begin(), files.end(), [](const CFileEntry& file) {
+    return NaturalOrder::IsAsciiName(file.Name);
   });
-  SortPositionsByKey(state, files.size());
-  std::vector<CFileEntry> sorted;
-  sorted.reserve(files.size());
-  for (const uint32_t i : state.positions) sorted.push_back(std::move(files[i]));
-  files.swap(sorted);
+  if (ascii) {
+    state.positions.resize(files.size());
+    std::iota(state.positions.begin(), state.positions.end(), 0u);
+    std::sort(state.positions.begin(), state.positions.end(), [&](uint32_t a, uint32_t b) {
+      const int c = NaturalOrder::CompareAscii(files[a].Name, files[b].Name);
+      return c != 0 ? c < 0 : a < b;
+    });
+  } else {
+    state.keys.Build(state.order, files.size(), [&](size_t i) -> std::string_view {
+      return files[i].Name;
+    });
+    SortPositionsByKey(state, files.size());
+  }
+  ArrangeInPlace(files, state.positions);
 }
 
 // A sub-folder as its parent's read finds it.
@@ -660,7 +670,8 @@ FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& li
   links.shrink_to_fit();
   std::vector<uint64_t>().swap(ids);
 
-  ArrangeFolders(nodes, std::move(list));
+  ArrangeInPlace(nodes, list);
+  std::vector<uint32_t>().swap(list);
   tree.Folders = std::move(nodes);
   return tree;
 }

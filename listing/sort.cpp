@@ -220,7 +220,7 @@ void SortFolders(FolderTree& tree, std::string_view code) {
   for (size_t i = 0; i < count; ++i) {
     if (!placed[i]) list.push_back(static_cast<uint32_t>(i));
   }
-  ArrangeFolders(folders, std::move(list));
+  ArrangeInPlace(folders, list);
 }
 
 void SortFiles(FolderTree& tree, std::string_view code) {

@@ -36,26 +36,4 @@ std::string FolderPaths::RelPath(uint64_t id) const {
   return path;
 }
 
-// One cycle of the permutation at a time, one record held aside.
-void ArrangeFolders(std::deque<CFolderNode>& folders, std::vector<uint32_t> order) {
-  constexpr uint32_t kDone = UINT32_MAX;
-  for (uint32_t start = 0; start < order.size(); ++start) {
-    if (order[start] == kDone) continue;
-    if (order[start] == start) {
-      order[start] = kDone;
-      continue;
-    }
-    CFolderNode held = std::move(folders[start]);
-    uint32_t at = start;
-    while (order[at] != start) {
-      const uint32_t from = order[at];
-      folders[at] = std::move(folders[from]);
-      order[at] = kDone;
-      at = from;
-    }
-    folders[at] = std::move(held);
-    order[at] = kDone;
-  }
-}
-
 }  // namespace tavolin

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,29 @@ class FolderPaths {
   std::vector<size_t> positionById_;
 };
 
-// Reorders in place: position k receives the folder now at order[k]. `order`
-// must hold every position once.
-void ArrangeFolders(std::deque<CFolderNode>& folders, std::vector<uint32_t> order);
+// Reorders in place, one cycle of the permutation at a time with one record
+// held aside: position k receives the record now at order[k]. `order` must
+// hold every position once; it is used up.
+template <typename Records>
+void ArrangeInPlace(Records& records, std::vector<uint32_t>& order) {
+  constexpr uint32_t kDone = UINT32_MAX;
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == kDone) continue;
+    if (order[start] == start) {
+      order[start] = kDone;
+      continue;
+    }
+    auto held = std::move(records[start]);
+    uint32_t at = start;
+    while (order[at] != start) {
+      const uint32_t from = order[at];
+      records[at] = std::move(records[from]);
+      order[at] = kDone;
+      at = from;
+    }
+    records[at] = std::move(held);
+    order[at] = kDone;
+  }
+}
 
 }  // namespace tavolin

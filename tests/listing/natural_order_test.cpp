@@ -81,11 +81,15 @@ TEST(NaturalOrder, AsciiKeysOrderAndTieLikeTheCollator) {
   for (const std::string& name : names) {
     std::string key;
     ASSERT_TRUE(NaturalOrder::AppendAsciiKey(name, key)) << name;
+    ASSERT_TRUE(NaturalOrder::IsAsciiName(name)) << name;
     keys.push_back(key);
   }
   for (size_t i = 0; i < names.size(); ++i) {
     for (size_t j = i % 7; j < names.size(); j += 7) {
-      ASSERT_EQ(Sign(keys[i].compare(keys[j])), Sign(order.Compare(names[i], names[j])))
+      const int sign = Sign(order.Compare(names[i], names[j]));
+      ASSERT_EQ(Sign(keys[i].compare(keys[j])), sign)
+          << "\"" << names[i] << "\" vs \"" << names[j] << "\"";
+      ASSERT_EQ(Sign(NaturalOrder::CompareAscii(names[i], names[j])), sign)
           << "\"" << names[i] << "\" vs \"" << names[j] << "\"";
     }
   }
@@ -96,6 +100,7 @@ TEST(NaturalOrder, OtherNamesAreLeftToTheCollator) {
                                                          std::string(101, '7')}) {
     std::string key = "kept";
     EXPECT_FALSE(NaturalOrder::AppendAsciiKey(name, key)) << name;
+    EXPECT_FALSE(NaturalOrder::IsAsciiName(name)) << name;
     EXPECT_EQ(key, "kept");
   }
 }
