@@ -36,6 +36,11 @@ void Complain(std::string_view text) {
 class StderrReporter final : public RunReporter {
  public:
   void ShowError(std::string_view /*caption*/, std::string_view text) override { Complain(text); }
+  // One line per folder, so that a scheduled run's mail names each; the run
+  // still succeeds.
+  void FolderUnreadable(std::string_view path) override {
+    Complain("cannot read the folder " + std::string(path) + "; its contents are not listed");
+  }
 };
 
 // Why the project file cannot be read, or nullopt when it can.

@@ -64,7 +64,7 @@ int OpenLongPath(const std::string& path) {
   return folder.release();
 }
 
-int OpenFolder(const std::string& path) {
+int OpenPath(const std::string& path) {
   const int fd = open(path.c_str(), kFolderFlags);
   if (fd >= 0 || errno != ENAMETOOLONG) return fd;
   return OpenLongPath(path);
@@ -93,13 +93,46 @@ bool IsDotOrDotDot(const char* name) {
 
 }  // namespace
 
-bool RealFileSystem::ReadFolder(const std::string& path, const FolderVisitor& visit) {
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  const Descriptor folder(OpenFolder(path));
-  if (folder.get() < 0) return false;
+FolderHandle RealFileSystem::OpenFolder(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return kNoFolder;
+  return OpenPath(path);
+}
+
+FolderHandle RealFileSystem::OpenSubfolder(FolderHandle parent, std::string_view name) {
+  if (parent < 0 || name.empty() || name.size() > NAME_MAX) return kNoFolder;
+  char buffer[NAME_MAX + 1];
+  std::memcpy(buffer, name.data(), name.size());
+  buffer[name.size()] = '\0';
+  if (std::strlen(buffer) != name.size() || std::strchr(buffer, '/') != nullptr ||
+      IsDotOrDotDot(buffer)) {
+    return kNoFolder;
+  }
+  int fd = -1;
+  do {
+    fd = openat(parent, buffer, kFolderFlags | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void RealFileSystem::CloseFolder(FolderHandle folder) {
+  if (folder >= 0) close(folder);
+}
+
+bool RealFileSystem::IdentityOf(const std::string& path, FolderIdentity& identity) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  identity = FolderIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
+bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
+                                const FolderVisitor& visit) {
+  struct stat self {};
+  if (folder < 0 || fstat(folder, &self) != 0) return false;
+  identity = FolderIdentity{static_cast<uint64_t>(self.st_dev), static_cast<uint64_t>(self.st_ino)};
   alignas(dirent64) char buffer[32768];
   for (;;) {
-    const ssize_t filled = getdents64(folder.get(), buffer, sizeof buffer);
+    const ssize_t filled = getdents64(folder, buffer, sizeof buffer);
     if (filled < 0) return false;
     if (filled == 0) return true;
     for (ssize_t offset = 0; offset < filled;) {
@@ -108,7 +141,7 @@ bool RealFileSystem::ReadFolder(const std::string& path, const FolderVisitor& vi
       const char* name = record->d_name;
       if (IsDotOrDotDot(name)) continue;
       struct stat info {};
-      if (!StatEntry(folder.get(), name, record->d_type, info)) continue;
+      if (!StatEntry(folder, name, record->d_type, info)) continue;
       FolderEntry entry;
       entry.Name = std::string_view(name);
       entry.Kind = KindOf(info.st_mode);

@@ -1,5 +1,6 @@
-// How the scan reads the disk: one folder at a time, through an interface so
-// that tests can put a tree in memory where a real one is slow or impossible.
+// How the scan reads the disk: folders opened one below the other, never by a
+// path that the kernel would walk again, behind an interface so that tests can
+// put a tree in memory where a real one is slow or impossible.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,13 @@ enum class EntryKind : uint8_t {
   kOther,  // FIFOs, sockets, devices: the "system" entries
 };
 
+// What makes a folder the same folder whatever path leads to it.
+struct FolderIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
 struct FolderEntry {
   std::string_view Name;  // bytes as on disk; valid during the visit only
   EntryKind Kind = EntryKind::kFile;
@@ -26,25 +34,52 @@ struct FolderEntry {
 // Returns false to stop the enumeration.
 using FolderVisitor = std::function<bool(const FolderEntry&)>;
 
+// An open folder of a FileSystem; negative when none could be opened.
+using FolderHandle = int;
+constexpr FolderHandle kNoFolder = -1;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Visits the entries of the folder at `path` in the order the system
-  // returns them. "." and ".." are not visited. A symbolic link to a file is
-  // visited as that file (the target's size and time); links to folders and
-  // links that lead nowhere are not visited. Returns false when the folder
-  // cannot be opened or read to its end (entries visited before a read error
-  // stay visited). Stopping through the visitor is not a failure.
-  // May be called from several threads at once.
-  virtual bool ReadFolder(const std::string& path, const FolderVisitor& visit) = 0;
+  // Opens the folder at `path`; links on the way are followed, so the source
+  // folder may be a link.
+  virtual FolderHandle OpenFolder(const std::string& path) = 0;
+  // Opens the sub-folder `name` of an open folder. Never through a symbolic
+  // link: a name that is no longer a folder when it is opened (swapped for a
+  // link since its parent was read) is refused.
+  virtual FolderHandle OpenSubfolder(FolderHandle parent, std::string_view name) = 0;
+  virtual void CloseFolder(FolderHandle folder) = 0;
+
+  // Visits the entries of an open folder in the order the system returns
+  // them. "." and ".." are not visited. A symbolic link to a file is visited
+  // as that file (the target's size and time); links to folders and links
+  // that lead nowhere are not visited. Returns false when the folder cannot
+  // be read to its end (entries visited before a read error stay visited).
+  // Stopping through the visitor is not a failure. `identity` receives the
+  // folder's own identity.
+  virtual bool ReadFolder(FolderHandle folder, FolderIdentity& identity,
+                          const FolderVisitor& visit) = 0;
+
+  // The identity of the folder at `path` (links followed); false when there
+  // is no folder there.
+  virtual bool IdentityOf(const std::string& path, FolderIdentity& identity) = 0;
+
+  // All of the above may be called from several threads at once, each
+  // handle used by one thread at a time.
 };
 
-// The disk: open + getdents + fstatat relative to the folder. Never opens
-// anything but folders, so a FIFO cannot block the scan.
+// The disk: folders opened with openat relative to their parent, read with
+// getdents and fstatat. Never opens anything but folders, so a FIFO cannot
+// block the scan.
 class RealFileSystem final : public FileSystem {
  public:
-  bool ReadFolder(const std::string& path, const FolderVisitor& visit) override;
+  FolderHandle OpenFolder(const std::string& path) override;
+  FolderHandle OpenSubfolder(FolderHandle parent, std::string_view name) override;
+  void CloseFolder(FolderHandle folder) override;
+  bool ReadFolder(FolderHandle folder, FolderIdentity& identity,
+                  const FolderVisitor& visit) override;
+  bool IdentityOf(const std::string& path, FolderIdentity& identity) override;
 };
 
 }  // namespace tavolin

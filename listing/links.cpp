@@ -194,9 +194,9 @@ std::string Links::PrefixAttribute() const {
   return HtmlEscape(UrlPart(acceptable ? std::string_view(project_.LINK_PREFIX) : "./"));
 }
 
-std::string Links::FileLink(const CFolderNode& folder, const CFileEntry& file) {
+std::string Links::FileLink(std::string_view relPath, const CFileEntry& file) {
   std::string out;
-  AppendFileLink(out, folder, file);
+  AppendFileLink(out, relPath, file);
   return out;
 }
 
@@ -204,12 +204,12 @@ std::string Links::FileLink(const CFolderNode& folder, const CFileEntry& file) {
 // prefix become slashes and doubled slashes one, then an absolute prefix gets
 // back the double slash of its scheme. Only the address is touched; the names
 // in it are percent-encoded and hold neither character.
-void Links::PrepareFolder(const CFolderNode& folder) {
+void Links::PrepareFolder(std::string_view relPath) {
   prepared_ = true;
-  preparedRelPath_ = folder.RelPath;
+  preparedRelPath_ = relPath;
 
   addressBase_ = PrefixAttribute();
-  AppendNameAddress(addressBase_, folder.RelPath, linkCase_, spacesEncoded_);
+  AppendNameAddress(addressBase_, relPath, linkCase_, spacesEncoded_);
   ReplaceAll(addressBase_, "\\", "/");
   ReplaceAll(addressBase_, "//", "/");
   struct Scheme {
@@ -231,14 +231,14 @@ void Links::PrepareFolder(const CFolderNode& folder) {
 
   textBase_.clear();
   if (mode_ == 1) {
-    std::string_view path = folder.RelPath;
+    std::string_view path = relPath;
     if (path.starts_with('/')) path.remove_prefix(1);
     AppendNameText(textBase_, path, nameCase_);
   }
 }
 
-void Links::AppendFileLink(std::string& out, const CFolderNode& folder, const CFileEntry& file) {
-  if (!prepared_ || preparedRelPath_ != folder.RelPath) PrepareFolder(folder);
+void Links::AppendFileLink(std::string& out, std::string_view relPath, const CFileEntry& file) {
+  if (!prepared_ || preparedRelPath_ != relPath) PrepareFolder(relPath);
   const bool linked = project_.LINK_FILES != "N";
   if (linked) {
     out += "<a href=\"";
@@ -249,7 +249,7 @@ void Links::AppendFileLink(std::string& out, const CFolderNode& folder, const CF
   std::string_view name = file.Name;
   if (mode_ == 1) {
     out += textBase_;
-    if (folder.RelPath.empty() && name.starts_with('/')) name.remove_prefix(1);
+    if (relPath.empty() && name.starts_with('/')) name.remove_prefix(1);
   }
   AppendNameText(out, name, nameCase_);
   if (linked) out += "</a>";

@@ -64,14 +64,15 @@ class Links {
   std::string TopLink() const;
   std::string HomeLink() const;
 
-  // The content of a file's name cell.
-  std::string FileLink(const CFolderNode& folder, const CFileEntry& file);
+  // The content of a file's name cell; `relPath` is its folder's path below
+  // the source folder, "/" for the root, "/Photos/" below it.
+  std::string FileLink(std::string_view relPath, const CFileEntry& file);
   // The same, appended to `out`; the folder's parts are kept for the next file
   // of the same folder.
-  void AppendFileLink(std::string& out, const CFolderNode& folder, const CFileEntry& file);
+  void AppendFileLink(std::string& out, std::string_view relPath, const CFileEntry& file);
 
  private:
-  void PrepareFolder(const CFolderNode& folder);
+  void PrepareFolder(std::string_view relPath);
   std::string PrefixAttribute() const;
   std::string FolderPageName(uint64_t id) const;
 

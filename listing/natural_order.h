@@ -31,6 +31,16 @@ class NaturalOrder {
   void AppendSortKey(std::string_view text, std::string& out);
   std::string SortKey(std::string_view text);
 
+  // A key for names of printable ASCII characters, made without the
+  // collator: its byte order (and equality) is that of Compare among such
+  // keys. False, with nothing appended, for any other name. The two kinds of
+  // key are never to be compared with each other.
+  static bool AppendAsciiKey(std::string_view text, std::string& out);
+  // Whether AppendAsciiKey takes the name; then two such names compare with
+  // CompareAscii as their keys would, without making the keys.
+  static bool IsAsciiName(std::string_view text);
+  static int CompareAscii(std::string_view a, std::string_view b);
+
  private:
   const std::u16string& ToUtf16(std::string_view text, std::u16string& buffer);
 
@@ -41,22 +51,46 @@ class NaturalOrder {
 };
 
 // The sort keys of many texts in one buffer, for sorting by comparing bytes.
+// Reusable: Build starts afresh and keeps the buffers' capacity.
 class SortKeyTable {
  public:
-  void Reserve(size_t count) { ends_.reserve(count); }
-  void Add(NaturalOrder& order, std::string_view text) {
-    order.AppendSortKey(text, bytes_);
-    ends_.push_back(bytes_.size());
+  // Keys of text(0) + suffix ... text(count - 1) + suffix: ASCII keys when
+  // every text allows them, else the collator's keys for all.
+  template <typename TextAt>
+  void Build(NaturalOrder& order, size_t count, TextAt text, std::string_view suffix = {}) {
+    Clear();
+    ends_.reserve(count);
+    for (size_t i = 0; i < count && ascii_; ++i) AddAscii(text(i), suffix);
+    if (ascii_) return;
+    Clear();
+    ascii_ = false;
+    for (size_t i = 0; i < count; ++i) AddCollated(order, text(i), suffix);
   }
+
   std::string_view operator[](size_t i) const {
     const size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
   }
   size_t size() const { return ends_.size(); }
 
+  // Whether keys i and j are equal at the first level (letters and numbers,
+  // without accents), or the first level of one begins with that of the
+  // other. May say so of some other pairs too, never miss one.
+  bool FirstLevelClose(size_t i, size_t j) const;
+
  private:
+  void Clear() {
+    bytes_.clear();
+    ends_.clear();
+    ascii_ = true;
+  }
+  void AddAscii(std::string_view text, std::string_view suffix);
+  void AddCollated(NaturalOrder& order, std::string_view text, std::string_view suffix);
+
   std::string bytes_;
+  std::string joined_;
   std::vector<size_t> ends_;
+  bool ascii_ = true;
 };
 
 }  // namespace tavolin

@@ -73,7 +73,8 @@ void PageWriter::BuildIndex() {
     const uint64_t id = folders_[i].Id;
     if (id >= 1 && id <= count && positionById_[id] == kNone) positionById_[id] = i;
   }
-  std::vector<size_t> parent(count, kNone);
+  std::vector<size_t>& parent = parent_;
+  parent.assign(count, kNone);
   childBegin_.assign(count + 1, 0);
   for (size_t i = 0; i < count; ++i) {
     const size_t p = PositionOf(folders_[i].ParentId);
@@ -125,25 +126,50 @@ bool PageWriter::WriteFolderPages() {
 }
 
 // Depth first with an explicit stack: trees hundreds of thousands of levels
-// deep must not exhaust the call stack.
+// deep must not exhaust the call stack. The path of the folder being written
+// grows and shrinks with the walk, so no folder's path is built twice.
 bool PageWriter::WriteFolderSection(uint64_t id) {
-  if (!WriteSection(PositionOf(id))) return false;
+  const size_t start = PositionOf(id);
+  SetPath(start);
+  if (!WriteSection(start)) return false;
   const int mode = project_.TABLE_MODE;
   if (mode != 0 && !PagePerFolder()) return true;
-  std::vector<size_t> pending;
+  std::vector<std::pair<size_t, size_t>> pending;  // position, length of its parent's path
   const auto pushListedChildren = [this, &pending](size_t position) {
     for (size_t k = childBegin_[position + 1]; k > childBegin_[position]; --k) {
       const size_t child = children_[k - 1];
-      if (IsListed(folders_[child])) pending.push_back(child);
+      if (IsListed(folders_[child])) pending.emplace_back(child, relPath_.size());
     }
   };
-  pushListedChildren(PositionOf(id));
+  pushListedChildren(start);
   while (!pending.empty() && !Cancelled()) {
-    const size_t position = pending.back();
+    const auto [position, parentLength] = pending.back();
     pending.pop_back();
+    EnterChild(position, parentLength);
     if (WriteSection(position)) pushListedChildren(position);
   }
   return true;
+}
+
+// The path of the folder at `position`, from the names up its parent chain.
+void PageWriter::SetPath(size_t position) {
+  relPath_ = "/";
+  if (position == kNone) return;
+  std::vector<size_t> chain;
+  for (size_t at = position; at != kNone && folders_[at].Id != kRootId && chain.size() <= folders_.size();
+       at = parent_[at]) {
+    chain.push_back(at);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    relPath_ += folders_[*it].Name;
+    relPath_ += '/';
+  }
+}
+
+void PageWriter::EnterChild(size_t position, size_t parentLength) {
+  relPath_.resize(parentLength);
+  relPath_ += folders_[position].Name;
+  relPath_ += '/';
 }
 
 bool PageWriter::WriteSection(size_t position) {
@@ -186,7 +212,7 @@ bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   const std::string path =
       bucketed ? links_.Mode3PagePath(folder.Id) : links_.Mode2PagePath(folder.Id);
   if (!output_.OpenOutput(path)) return false;
-  const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(folder.RelPath);
+  const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(relPath_);
   const std::string base =
       bucketed ? "../../" + HtmlEscape(project_.OUTPUT_TITLE + project_.OUTPUT_EXT) : std::string();
   output_.WriteText(head_.MakePageHead(title, base));
@@ -243,7 +269,7 @@ void PageWriter::WriteHeading(const CFolderNode& folder) {
     output_.WriteText(heading);
     return;
   }
-  std::string_view path = folder.RelPath;
+  std::string_view path = relPath_;
   if (path.starts_with('/')) path.remove_prefix(1);
   if (path.ends_with('/')) path.remove_suffix(1);
   const std::string_view level = PagePerFolder() ? "h1" : "h2";
@@ -320,7 +346,7 @@ void PageWriter::WriteFileRows(const CFolderNode& folder) {
   for (const CFileEntry& file : folder.Files) {
     if (Cancelled()) return;
     nameCell_.clear();
-    links_.AppendFileLink(nameCell_, folder, file);
+    links_.AppendFileLink(nameCell_, relPath_, file);
     if (sizeShown_) sizeText_ = FormatSize(file.Size, project_);
     const std::string_view date = dateShown_ ? std::string_view(DateText(file.Modified)) : "";
     WriteRow(RowKind::kFile, {nameCell_, sizeText_, date, kEmptyCell});
@@ -328,19 +354,24 @@ void PageWriter::WriteFileRows(const CFolderNode& folder) {
 }
 
 void PageWriter::WriteAllFileRows(uint64_t id) {
-  std::vector<size_t> pending;
-  if (const size_t start = PositionOf(id); start != kNone) pending.push_back(start);
+  const std::string sectionPath = relPath_;
+  std::vector<std::pair<size_t, size_t>> pending;  // position, length of its parent's path
+  const size_t start = PositionOf(id);
+  SetPath(start);
+  if (start != kNone) pending.emplace_back(start, kNone);
   std::vector<bool> visited(folders_.size(), false);
   while (!pending.empty() && !Cancelled()) {
-    const size_t position = pending.back();
+    const auto [position, parentLength] = pending.back();
     pending.pop_back();
     if (visited[position]) continue;
     visited[position] = true;
+    if (parentLength != kNone) EnterChild(position, parentLength);
     WriteFileRows(folders_[position]);
     for (size_t k = childBegin_[position + 1]; k > childBegin_[position]; --k) {
-      pending.push_back(children_[k - 1]);
+      pending.emplace_back(children_[k - 1], relPath_.size());
     }
   }
+  relPath_ = sectionPath;
 }
 
 void PageWriter::WriteFooter() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ class PageWriter {
 
   void BuildIndex();
   size_t PositionOf(uint64_t id) const;
+  void SetPath(size_t position);
+  void EnterChild(size_t position, size_t parentLength);
   bool IsListed(const CFolderNode& folder) const;
   bool WriteSection(size_t position);
   bool OpenFolderPage(const CFolderNode& folder);
@@ -79,7 +82,7 @@ class PageWriter {
 
   const CProject& project_;
   const RunEnvironment& environment_;
-  const std::vector<CFolderNode>& folders_;
+  const std::deque<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
   RunReporter& reporter_;
   Links links_;
@@ -93,12 +96,15 @@ class PageWriter {
 
   // Index of the list: position by id, children of each position in list order.
   std::vector<size_t> positionById_;
+  std::vector<size_t> parent_;
   std::vector<size_t> childBegin_;
   std::vector<size_t> children_;
   std::vector<bool> written_;
   std::vector<std::string> bucketFolders_;
   bool bucketFailed_ = false;
 
+  // The path below the source of the folder being written: "/", "/Photos/".
+  std::string relPath_;
   // Reused per row, so a row costs no allocation.
   std::string row_;
   std::string nameCell_;

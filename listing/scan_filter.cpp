@@ -1,5 +1,6 @@
 #include "listing/scan_filter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/text.h"
@@ -43,18 +44,21 @@ ScanFilter::ScanFilter(const CProject& project)
       own_output_test_(!project.OUTPUT_FOLDER.empty()),
       excludes_(PrepareList(project.SOURCE_EXCLUDES, true)),
       includes_(PrepareList(project.SOURCE_INCLUDES, false)) {
-  const std::string base = AsciiLower(project.OUTPUT_FOLDER + project.OUTPUT_TITLE);
+  const std::string base = AsciiLower(project.OUTPUT_TITLE);
   main_page_ = base + AsciiLower(project.OUTPUT_EXT);
   folder_pages_ = base + "-";
   extension_ = AsciiLower(project.OUTPUT_EXT);
   bucket_ = base + "--";
+  for (const std::string& entry : excludes_) {
+    exclude_reach_ = std::max(exclude_reach_, entry.size() - 1);
+  }
 }
 
-bool ScanFilter::IsOwnOutput(std::string_view lower_path) const {
+bool ScanFilter::IsOwnOutputName(std::string_view lower_name) const {
   if (!own_output_test_) return false;
-  return Contains(lower_path, main_page_) ||
-         (Contains(lower_path, folder_pages_) && Contains(lower_path, extension_)) ||
-         Contains(lower_path, bucket_);
+  return lower_name.starts_with(main_page_) ||
+         (lower_name.starts_with(folder_pages_) && Contains(lower_name, extension_)) ||
+         lower_name.starts_with(bucket_);
 }
 
 bool ScanFilter::PassesExcludes(std::string_view lower_path) const {

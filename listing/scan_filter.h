@@ -17,15 +17,20 @@ class ScanFilter {
   bool ListsSubfolders() const { return subfolders_; }
   bool ListsHiddenAndSystem() const { return hidden_and_system_; }
 
-  // `lower_path` is the entry's full path with ASCII letters in lower case.
-  // True for the main page, the per-folder pages and the bucket folder of a
-  // run writing into a folder inside the source folder.
-  bool IsOwnOutput(std::string_view lower_path) const;
+  // Whether the run writes pages at all, and so has output the scan may meet.
+  bool HasOutput() const { return own_output_test_; }
+  // `lower_name` is the name, ASCII letters in lower case, of an entry of the
+  // output folder. True for the main page, the per-folder pages and the
+  // bucket folder of the run (and names that begin like them).
+  bool IsOwnOutputName(std::string_view lower_name) const;
 
   // `lower_path` in lower case: a folder's path with its trailing "/", or a
-  // file's full path. Backslashes count as "/".
+  // file's full path; or the end of such a path, at least ExcludeReach()
+  // bytes before the entry's own name. Backslashes count as "/".
   bool PassesExcludes(std::string_view lower_path) const;
   bool HasExcludes() const { return !excludes_.empty(); }
+  // How far before an entry's name an exclude entry can begin to match.
+  size_t ExcludeReach() const { return exclude_reach_; }
 
   // `lower_name` in lower case. Only files are tested.
   bool PassesIncludes(std::string_view lower_name) const;
@@ -34,10 +39,11 @@ class ScanFilter {
   bool subfolders_ = false;
   bool hidden_and_system_ = true;
   bool own_output_test_ = false;
-  std::string main_page_;     // folder + title + extension
-  std::string folder_pages_;  // folder + title + "-" ...
+  std::string main_page_;     // title + extension
+  std::string folder_pages_;  // title + "-" ...
   std::string extension_;     // ... together with the extension
-  std::string bucket_;        // folder + title + "--"
+  std::string bucket_;        // title + "--"
+  size_t exclude_reach_ = 0;
   std::vector<std::string> excludes_;
   std::vector<std::string> includes_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <numeric>
 #include <system_error>
@@ -25,12 +26,6 @@ Order OrderOf(std::string_view code) {
   return Order::kKeep;
 }
 
-struct FolderFields {
-  static std::string_view Name(const CFolderNode& folder) { return folder.RelPath; }
-  static int64_t Date(const CFolderNode& folder) { return folder.Modified; }
-  static uint64_t Size(const CFolderNode& folder) { return folder.TotalSize; }
-};
-
 struct FileFields {
   static std::string_view Name(const CFileEntry& file) { return file.Name; }
   static int64_t Date(const CFileEntry& file) { return file.Modified; }
@@ -38,6 +33,35 @@ struct FileFields {
 };
 
 // -1, 0 or 1 for the date or size part of an order, direction included.
+template <typename Fields, typename Record>
+int CompareKeys(const Record& a, const Record& b, Order order);
+
+// Siblings compare like their relative paths, which share everything up to
+// their names: by the name followed by "/". Only the order among siblings
+// is ever read; the list is rebuilt parents first, each folder followed by
+// its subtree.
+struct FolderFields {
+  static int64_t Date(const CFolderNode& folder) { return folder.Modified; }
+  static uint64_t Size(const CFolderNode& folder) { return folder.TotalSize; }
+};
+
+void SortSiblings(const std::deque<CFolderNode>& folders, std::vector<size_t>& siblings,
+                  Order order, NaturalOrder& natural, SortKeyTable& keys) {
+  keys.Build(
+      natural, siblings.size(),
+      [&](size_t k) -> std::string_view { return folders[siblings[k]].Name; }, "/");
+  std::vector<uint32_t> slots(siblings.size());
+  std::iota(slots.begin(), slots.end(), 0u);
+  std::stable_sort(slots.begin(), slots.end(), [&](uint32_t a, uint32_t b) {
+    if (order == Order::kNameDescending) return keys[a].compare(keys[b]) > 0;
+    const int c = CompareKeys<FolderFields>(folders[siblings[a]], folders[siblings[b]], order);
+    return c != 0 ? c < 0 : keys[a].compare(keys[b]) < 0;
+  });
+  std::vector<size_t> sorted(siblings.size());
+  for (size_t k = 0; k < slots.size(); ++k) sorted[k] = siblings[slots[k]];
+  siblings.swap(sorted);
+}
+
 template <typename Fields, typename Record>
 int CompareKeys(const Record& a, const Record& b, Order order) {
   const auto three_way = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
@@ -56,8 +80,9 @@ template <typename Fields, typename Record>
 void SortRunByName(const std::vector<Record>& records, std::vector<uint32_t>& positions,
                    size_t begin, size_t end, bool descending, NaturalOrder& natural) {
   SortKeyTable keys;
-  keys.Reserve(end - begin);
-  for (size_t k = begin; k < end; ++k) keys.Add(natural, Fields::Name(records[positions[k]]));
+  keys.Build(natural, end - begin, [&](size_t k) -> std::string_view {
+    return Fields::Name(records[positions[begin + k]]);
+  });
   std::vector<uint32_t> slots(end - begin);
   std::iota(slots.begin(), slots.end(), 0u);
   std::stable_sort(slots.begin(), slots.end(), [&](uint32_t a, uint32_t b) {
@@ -151,9 +176,51 @@ void SortRecords(std::vector<Record>& records, Order order, NaturalOrder& natura
 
 void SortFolders(FolderTree& tree, std::string_view code) {
   const Order order = OrderOf(code);
-  if (order == Order::kKeep || tree.Folders.size() < 2) return;
+  std::deque<CFolderNode>& folders = tree.Folders;
+  if (order == Order::kKeep || folders.size() < 2) return;
+  const size_t count = folders.size();
+  constexpr size_t kNone = SIZE_MAX;
+  std::vector<size_t> position_by_id(count + 1, kNone);
+  for (size_t i = 0; i < count; ++i) {
+    if (folders[i].Id >= 1 && folders[i].Id <= count) position_by_id[folders[i].Id] = i;
+  }
+  std::vector<std::vector<size_t>> children(count);
+  std::vector<size_t> roots;
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t parent = folders[i].ParentId;
+    const size_t at = parent >= 1 && parent <= count ? position_by_id[parent] : kNone;
+    if (at == kNone || at == i) {
+      roots.push_back(i);
+    } else {
+      children[at].push_back(i);
+    }
+  }
   NaturalOrder natural;
-  SortRecords<FolderFields>(tree.Folders, order, natural);
+  SortKeyTable keys;
+  for (std::vector<size_t>& siblings : children) {
+    if (siblings.size() > 1) SortSiblings(folders, siblings, order, natural, keys);
+  }
+  // Parents first, each followed by its subtree; what a malformed parent
+  // chain leaves unreached keeps its place at the end.
+  std::vector<uint32_t> list;
+  list.reserve(count);
+  std::vector<bool> placed(count, false);
+  std::vector<size_t> stack;
+  for (const size_t root : roots) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      const size_t at = stack.back();
+      stack.pop_back();
+      if (placed[at]) continue;
+      placed[at] = true;
+      list.push_back(static_cast<uint32_t>(at));
+      stack.insert(stack.end(), children[at].rbegin(), children[at].rend());
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (!placed[i]) list.push_back(static_cast<uint32_t>(i));
+  }
+  ArrangeInPlace(folders, list);
 }
 
 void SortFiles(FolderTree& tree, std::string_view code) {
@@ -161,7 +228,7 @@ void SortFiles(FolderTree& tree, std::string_view code) {
   if (order == Order::kKeep) return;
   // Each folder's list is sorted on its own: large trees are split into two
   // halves of about as many files, the second sorted on a helper thread.
-  std::vector<CFolderNode>& folders = tree.Folders;
+  std::deque<CFolderNode>& folders = tree.Folders;
   uint64_t total = 0;
   for (const CFolderNode& folder : folders) total += folder.Files.size();
   size_t split = folders.size();

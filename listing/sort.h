@@ -8,7 +8,8 @@
 namespace tavolin {
 
 // Codes, compared exactly:
-//   "ND"         name descending (RelPath for folders, Name for files)
+//   "ND"         name descending (for folders: the name followed by "/", as
+//                the relative paths of siblings compare)
 //   "DA" / "DD"  Modified ascending / descending
 //   "SA" / "SD"  size ascending / descending (TotalSize for folders, Size for files)
 // Records with equal dates or sizes follow in ascending natural order of their
@@ -17,6 +18,10 @@ namespace tavolin {
 //
 // Records whose keys and names are all equal (names that differ only in case,
 // for example) keep the order they had before: the sorts are stable.
+//
+// Folders are ordered among their siblings, which is all the pages read of
+// the folder order; the list becomes parents first, each folder followed by
+// its subtree.
 void SortFolders(FolderTree& tree, std::string_view code);
 
 // Sorts every folder's file list by the code.

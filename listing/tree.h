@@ -1,8 +1,11 @@
 // The scanned folder tree of one run: a flat list of folders, each naming its
-// parent by id, each owning its files.
+// parent by id, each owning its files. Paths are not kept: a folder's path is
+// its parent's path and its name, built where a page needs it.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,6 @@ struct CFileEntry {
 struct CFolderNode {
   bool Scanned = false;
   std::string Name;      // "/" for the root
-  std::string FullPath;  // ends with "/"; the root's is SOURCE_FOLDER unchanged
-  std::string RelPath;   // "/" for the root, else parent's RelPath + Name + "/"
   uint64_t Id = 0;       // root 1, then in order of discovery
   uint64_t ParentId = 0;
   int64_t Modified = 0;
@@ -29,11 +30,54 @@ struct CFolderNode {
   std::vector<CFileEntry> Files;
 };
 
-// Folders in list order: ascending natural order of RelPath after the scan,
-// reordered by the folder sort. Ids are 1..Folders.size(), each used once.
+// Folders in list order: after the scan, ascending natural order of the
+// relative paths (which the scan also followed), parents before their
+// children; the folder sort reorders siblings. Ids are 1..Folders.size(),
+// each used once. A deque: it grows and is reordered without ever holding
+// the records twice.
 struct FolderTree {
-  std::vector<CFolderNode> Folders;
-  bool SourceUnreadable = false;  // the source folder could not be read
+  std::deque<CFolderNode> Folders;
+  bool SourceUnreadable = false;         // the source folder could not be read
+  std::vector<uint64_t> UnreadableFolders;  // ids of sub-folders that could not be read
 };
+
+// Relative paths ("/" for the root, "/Photos/2019/" below it), built from the
+// names up the parent chain. For the few places that need a path by id; the
+// page writer builds them as it walks the tree.
+class FolderPaths {
+ public:
+  explicit FolderPaths(const FolderTree& tree);
+  // Empty for an id that is not in the tree.
+  std::string RelPath(uint64_t id) const;
+
+ private:
+  const std::deque<CFolderNode>& folders_;
+  std::vector<size_t> positionById_;
+};
+
+// Reorders in place, one cycle of the permutation at a time with one record
+// held aside: position k receives the record now at order[k]. `order` must
+// hold every position once; it is used up.
+template <typename Records>
+void ArrangeInPlace(Records& records, std::vector<uint32_t>& order) {
+  constexpr uint32_t kDone = UINT32_MAX;
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == kDone) continue;
+    if (order[start] == start) {
+      order[start] = kDone;
+      continue;
+    }
+    auto held = std::move(records[start]);
+    uint32_t at = start;
+    while (order[at] != start) {
+      const uint32_t from = order[at];
+      records[at] = std::move(records[from]);
+      order[at] = kDone;
+      at = from;
+    }
+    records[at] = std::move(held);
+    order[at] = kDone;
+  }
+}
 
 }  // namespace tavolin

@@ -16,10 +16,21 @@ CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& fi
       file_system_(file_system),
       reporter_(reporter) {}
 
+void CWork::ReportUnreadable(const FolderTree& tree) {
+  if (tree.UnreadableFolders.empty()) return;
+  std::string source = project_.SOURCE_FOLDER;
+  if (!source.ends_with('/')) source += '/';
+  const FolderPaths paths(tree);
+  for (const uint64_t id : tree.UnreadableFolders) {
+    reporter_.FolderUnreadable(source + paths.RelPath(id).substr(1));
+  }
+}
+
 RunOutcome CWork::Run() {
   RunOutcome outcome;
   FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
   outcome.SourceUnreadable = tree.SourceUnreadable;
+  ReportUnreadable(tree);
   SortFolders(tree, project_.SORT_FOLDERS);
   SortFiles(tree, project_.SORT_FILES);
 

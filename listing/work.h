@@ -11,6 +11,7 @@ namespace tavolin {
 
 struct CProject;
 class FileSystem;
+struct FolderTree;
 
 // Progress counters, read by the window while the worker writes them.
 struct RunCounters {
@@ -26,6 +27,10 @@ class RunReporter {
  public:
   virtual ~RunReporter() = default;
   virtual void ShowError(std::string_view caption, std::string_view text) = 0;
+  // A folder below the source that could not be read (removed, access
+  // denied, swapped for a link): it is listed without its contents. A run
+  // without window says so; the window does not stop for it.
+  virtual void FolderUnreadable(std::string_view /*path*/) {}
 };
 
 // What the page writer needs beyond the project.
@@ -66,6 +71,8 @@ class CWork {
   RunCounters Counters;
 
  private:
+  void ReportUnreadable(const FolderTree& tree);
+
   const CProject& project_;
   const RunEnvironment environment_;
   FileSystem& file_system_;

@@ -175,6 +175,20 @@ TEST_F(SilentRunTest, WorkedExampleModeZero) {
   EXPECT_TRUE(folder_page.ends_with("</div>\r\n</body>\r\n</html>\r\n"));
 }
 
+TEST_F(SilentRunTest, UnreadableSubfolderGivesOneLineAndStatusZero) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  MakeFile(source_ / "a.txt", 10);
+  MakeFile(source_ / "b.txt", 10);
+  fs::create_directories(source_ / "closed" / "inner");
+  fs::create_directories(root_ / "out");
+  fs::permissions(source_ / "closed", fs::perms::none);
+  const int status = Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "out", 0)).string()});
+  fs::permissions(source_ / "closed", fs::perms::owner_all);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stderr_, "tabulet: cannot read the folder " + source_.string() +
+                         "/closed/; its contents are not listed\n");
+}
+
 TEST_F(SilentRunTest, ExitStatusNamesTheCause) {
   MakeFile(source_ / "a.txt", 10);
   fs::create_directories(root_ / "out");

@@ -17,13 +17,23 @@ struct Seen {
   int64_t Modified;
 };
 
-std::map<std::string, Seen> ReadAll(const std::string& path, bool* ok = nullptr) {
+// Reads the folder at `path`, or its sub-folder `name` when one is given.
+std::map<std::string, Seen> ReadAll(const std::string& path, bool* ok = nullptr,
+                                    const std::string& name = "") {
   std::map<std::string, Seen> seen;
   RealFileSystem fs;
-  const bool read = fs.ReadFolder(path, [&](const FolderEntry& entry) {
+  FolderHandle folder = fs.OpenFolder(path);
+  if (!name.empty()) {
+    const FolderHandle child = fs.OpenSubfolder(folder, name);
+    fs.CloseFolder(folder);
+    folder = child;
+  }
+  FolderIdentity identity;
+  const bool read = fs.ReadFolder(folder, identity, [&](const FolderEntry& entry) {
     seen[std::string(entry.Name)] = Seen{entry.Kind, entry.Hidden, entry.Size, entry.Modified};
     return true;
   });
+  fs.CloseFolder(folder);
   if (ok != nullptr) *ok = read;
   return seen;
 }
@@ -139,8 +149,50 @@ TEST(RealFileSystem, VisitorCanStopTheEnumeration) {
   for (const char* name : {"a", "b", "c"}) tree.File(name);
   RealFileSystem fs;
   int visits = 0;
-  EXPECT_TRUE(fs.ReadFolder(tree.Root(), [&](const FolderEntry&) { return ++visits < 1; }));
+  const FolderHandle folder = fs.OpenFolder(tree.Root());
+  FolderIdentity identity;
+  EXPECT_TRUE(fs.ReadFolder(folder, identity, [&](const FolderEntry&) { return ++visits < 1; }));
+  fs.CloseFolder(folder);
   EXPECT_EQ(visits, 1);
+}
+
+// The source folder may be a link; a sub-folder is never opened through one,
+// nor by a name that is not a plain name.
+TEST(RealFileSystem, SubfoldersAreNeverOpenedThroughALink) {
+  TempTree tree;
+  tree.File("private/secret.txt", "x");
+  tree.File("public/open.txt", "x");
+  tree.Link(tree.Path("private"), "swapped");
+  tree.Link("public", "alias");
+  bool ok = false;
+  EXPECT_EQ(ReadAll(tree.Root(), &ok, "public").count("open.txt"), 1u);
+  EXPECT_TRUE(ok);
+  for (const char* name : {"swapped", "alias", "public/..", "..", "public/", "missing"}) {
+    EXPECT_TRUE(ReadAll(tree.Root(), &ok, name).empty()) << name;
+    EXPECT_FALSE(ok) << name;
+  }
+  EXPECT_EQ(ReadAll(tree.Path("alias/"), &ok).count("open.txt"), 1u);
+  EXPECT_TRUE(ok);
+}
+
+TEST(RealFileSystem, IdentityIsTheFolderWhateverTheSpelling) {
+  TempTree tree;
+  tree.Folder("src/pub");
+  tree.Link(tree.Path("src"), "link-to-src");
+  RealFileSystem fs;
+  FolderIdentity plain, other;
+  ASSERT_TRUE(fs.IdentityOf(tree.Path("src/pub"), plain));
+  for (const std::string& spelling : {tree.Path("src/./pub/"), tree.Path("src//pub"),
+                                      tree.Path("link-to-src/pub/"),
+                                      tree.Path("src/pub/../pub")}) {
+    ASSERT_TRUE(fs.IdentityOf(spelling, other)) << spelling;
+    EXPECT_EQ(other, plain) << spelling;
+  }
+  EXPECT_FALSE(fs.IdentityOf(tree.Path("missing"), other));
+  const FolderHandle folder = fs.OpenFolder(tree.Path("src/pub"));
+  ASSERT_TRUE(fs.ReadFolder(folder, other, [](const FolderEntry&) { return true; }));
+  fs.CloseFolder(folder);
+  EXPECT_EQ(other, plain);
 }
 
 }  // namespace

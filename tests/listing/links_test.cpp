@@ -13,11 +13,10 @@ namespace {
 
 using testing::DefaultProject;
 
-CFolderNode Folder(uint64_t id, std::string name, std::string relPath) {
+CFolderNode Folder(uint64_t id, std::string name) {
   CFolderNode folder;
   folder.Id = id;
   folder.Name = std::move(name);
-  folder.RelPath = std::move(relPath);
   return folder;
 }
 
@@ -69,7 +68,7 @@ TEST(Links, FolderLinksByMode) {
     const Links links(project);
     EXPECT_EQ(links.FolderHref(1), c.href1) << c.mode;
     EXPECT_EQ(links.FolderHref(1234), c.href1234) << c.mode;
-    EXPECT_EQ(links.SubfolderLink(Folder(1234, "Photos", "/Photos/")), c.subfolder) << c.mode;
+    EXPECT_EQ(links.SubfolderLink(Folder(1234, "Photos")), c.subfolder) << c.mode;
     EXPECT_EQ(links.UpLink(1234), c.upToParent) << c.mode;
     EXPECT_EQ(links.TopLink(), c.top) << c.mode;
   }
@@ -86,7 +85,7 @@ TEST(Links, UserTextsInFolderLinks) {
   EXPECT_EQ(links.HomeLink(),
             "<p><a class=\"lnkho\" href=\"https://example.com/?a=1&amp;b=2\">"
             "&lt;b&gt;Home&lt;/b&gt;</a></p>\n");
-  EXPECT_EQ(links.SubfolderLink(Folder(5, "Fotos 2019", "/Fotos 2019/")),
+  EXPECT_EQ(links.SubfolderLink(Folder(5, "Fotos 2019")),
             "<a href=\"#F5F\">FOTOS 2019/</a>");
 }
 
@@ -150,7 +149,7 @@ TEST(FileLink, SettingsTable) {
     project.LINK_FILES = c.files;
     project.TABLE_MODE = c.mode;
     Links links(project);
-    EXPECT_EQ(links.FileLink(Folder(2, "x", c.relPath), File(c.name)), c.expected)
+    EXPECT_EQ(links.FileLink(c.relPath, File(c.name)), c.expected)
         << c.prefix << " " << c.relPath << c.name;
   }
 }
@@ -158,9 +157,9 @@ TEST(FileLink, SettingsTable) {
 TEST(FileLink, FolderPartsFollowTheFolder) {
   CProject project = DefaultProject();
   Links links(project);
-  EXPECT_EQ(links.FileLink(Folder(2, "A", "/A/"), File("f")), "<a href=\"./A/f\">f</a>");
-  EXPECT_EQ(links.FileLink(Folder(3, "B", "/A/B/"), File("f")), "<a href=\"./A/B/f\">f</a>");
-  EXPECT_EQ(links.FileLink(Folder(2, "A", "/A/"), File("g")), "<a href=\"./A/g\">g</a>");
+  EXPECT_EQ(links.FileLink("/A/", File("f")), "<a href=\"./A/f\">f</a>");
+  EXPECT_EQ(links.FileLink("/A/B/", File("f")), "<a href=\"./A/B/f\">f</a>");
+  EXPECT_EQ(links.FileLink("/A/", File("g")), "<a href=\"./A/g\">g</a>");
 }
 
 // Reverses the escaping of an address attribute and its percent-encoding.
@@ -201,7 +200,7 @@ TEST(FileLink, AwkwardNamesInjectNothingAndAddressesReachTheFile) {
         project.LINK_SPACES = spaces;
         Links links(project);
         const std::string relPath = "/" + folderName + "/";
-        const std::string cell = links.FileLink(Folder(2, folderName, relPath), File(name));
+        const std::string cell = links.FileLink(relPath, File(name));
         static const std::regex kLink(R"re(<a href="([^"<>]*)">([^"<>]*)</a>)re");
         std::smatch match;
         ASSERT_TRUE(std::regex_match(cell, match, kLink)) << cell;

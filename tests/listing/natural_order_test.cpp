@@ -56,3 +56,54 @@ TEST(NaturalOrder, SortKeysAgreeWithCompare) {
 
 }  // namespace
 }  // namespace tavolin
+
+namespace tavolin {
+namespace {
+
+// The ASCII keys stand in for the collator's on most names: they must order
+// and tie exactly as Compare does, digits by value, case ignored.
+TEST(NaturalOrder, AsciiKeysOrderAndTieLikeTheCollator) {
+  const std::string alphabet =
+      "0000111223456789aAbBzZ  --__..,,;:!?'\"()[]{}@*/\\&#%`^+<=>|~$";
+  std::mt19937 random(17);
+  NaturalOrder order;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    const int length = static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) name += alphabet[random() % alphabet.size()];
+    names.push_back(name);
+  }
+  for (int c = 0x20; c < 0x7F; ++c) names.emplace_back(1, static_cast<char>(c));
+  names.push_back(std::string(100, '9'));
+  names.push_back("1" + std::string(99, '0'));
+  std::vector<std::string> keys;
+  for (const std::string& name : names) {
+    std::string key;
+    ASSERT_TRUE(NaturalOrder::AppendAsciiKey(name, key)) << name;
+    ASSERT_TRUE(NaturalOrder::IsAsciiName(name)) << name;
+    keys.push_back(key);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = i % 7; j < names.size(); j += 7) {
+      const int sign = Sign(order.Compare(names[i], names[j]));
+      ASSERT_EQ(Sign(keys[i].compare(keys[j])), sign)
+          << "\"" << names[i] << "\" vs \"" << names[j] << "\"";
+      ASSERT_EQ(Sign(NaturalOrder::CompareAscii(names[i], names[j])), sign)
+          << "\"" << names[i] << "\" vs \"" << names[j] << "\"";
+    }
+  }
+}
+
+TEST(NaturalOrder, OtherNamesAreLeftToTheCollator) {
+  for (const std::string& name : std::vector<std::string>{"caf\xC3\xA9", "tab\there", "bad\xFF",
+                                                         std::string(101, '7')}) {
+    std::string key = "kept";
+    EXPECT_FALSE(NaturalOrder::AppendAsciiKey(name, key)) << name;
+    EXPECT_FALSE(NaturalOrder::IsAsciiName(name)) << name;
+    EXPECT_EQ(key, "kept");
+  }
+}
+
+}  // namespace
+}  // namespace tavolin

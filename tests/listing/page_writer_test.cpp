@@ -24,12 +24,14 @@ constexpr std::string_view kBodyStart = "<body>\n<div class=\"kelo\">\n";
 constexpr std::string_view kPageEnd = "</div>\n</body>\n</html>\n";
 constexpr std::string_view kProductUrl = "https://www.example.com/tavolin/";
 
-CFolderNode Folder(uint64_t id, uint64_t parent, std::string name, std::string relPath) {
+// `relPath` documents the folder's place; the writer builds paths from the
+// names up the parent chain.
+CFolderNode Folder(uint64_t id, uint64_t parent, std::string name,
+                   [[maybe_unused]] std::string_view relPath) {
   CFolderNode folder;
   folder.Id = id;
   folder.ParentId = parent;
   folder.Name = std::move(name);
-  folder.RelPath = std::move(relPath);
   folder.Modified = kSomeTime;
   return folder;
 }
@@ -465,7 +467,10 @@ TEST(PageWriter, VeryDeepTree) {
     PageRun run(project);
     ASSERT_TRUE(run.Write(tree));
     const std::string page = ReadPage(run.out.Path() / "index.html");
-    EXPECT_NE(page.find(mode == 0 ? "<h2 id=\"F20000F\">" : ">d/leaf</a>"), std::string::npos);
+    std::string path;
+    for (uint64_t id = 2; id <= kDepth; ++id) path += "d/";
+    EXPECT_NE(page.find(mode == 0 ? "<h2 id=\"F20000F\">" : ">" + path + "leaf</a>"),
+              std::string::npos);
     EXPECT_TRUE(page.ends_with(kPageEnd));
   }
 }

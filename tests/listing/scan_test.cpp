@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <list>
 #include <random>
 #include <set>
@@ -27,25 +28,32 @@ struct ScanResult {
   uint64_t folders_found, files_found, folders_listed, files_listed;
 };
 
-ScanResult Scan(const CProject& project, FileSystem& fs, unsigned threads = 0) {
+ScanResult Scan(const CProject& project, FileSystem& fs, unsigned threads = 0,
+                size_t max_open = 0) {
   const std::atomic<bool> cancel{false};
   RunCounters counters;
-  FolderTree tree = ScanTree(project, fs, cancel, counters, threads);
+  FolderTree tree = ScanTree(project, fs, cancel, counters, ScanOptions{threads, max_open});
   return {std::move(tree), counters.FoldersFound.load(), counters.FilesFound.load(),
           counters.FoldersListed.load(), counters.FilesListed.load()};
 }
 
+std::string RelPath(const FolderTree& tree, const CFolderNode& folder) {
+  return FolderPaths(tree).RelPath(folder.Id);
+}
+
 const CFolderNode* Find(const FolderTree& tree, const std::string& rel_path) {
+  const FolderPaths paths(tree);
   for (const CFolderNode& folder : tree.Folders) {
-    if (folder.RelPath == rel_path) return &folder;
+    if (paths.RelPath(folder.Id) == rel_path) return &folder;
   }
   return nullptr;
 }
 
 std::vector<std::string> RelPaths(const FolderTree& tree) {
-  std::vector<std::string> paths;
-  for (const CFolderNode& folder : tree.Folders) paths.push_back(folder.RelPath);
-  return paths;
+  const FolderPaths paths(tree);
+  std::vector<std::string> out;
+  for (const CFolderNode& folder : tree.Folders) out.push_back(paths.RelPath(folder.Id));
+  return out;
 }
 
 std::vector<std::string> FileNames(const CFolderNode& folder) {
@@ -55,9 +63,10 @@ std::vector<std::string> FileNames(const CFolderNode& folder) {
 }
 
 std::set<std::string> AllFileNames(const FolderTree& tree) {
+  const FolderPaths paths(tree);
   std::set<std::string> names;
   for (const CFolderNode& folder : tree.Folders) {
-    for (const CFileEntry& file : folder.Files) names.insert(folder.RelPath + file.Name);
+    for (const CFileEntry& file : folder.Files) names.insert(paths.RelPath(folder.Id) + file.Name);
   }
   return names;
 }
@@ -75,15 +84,13 @@ TEST(ScanTree, SiblingIdsFollowDiscoveryAndScanOrderFollowsRelPath) {
               (std::vector<std::string>{"/", "/a/", "/a/a1/", "/a/a2/", "/b/", "/b/b1/"}));
     const std::pair<uint64_t, uint64_t> ids[] = {{1, 0}, {3, 1}, {5, 3}, {4, 3}, {2, 1}, {6, 2}};
     for (size_t i = 0; i < std::size(ids); ++i) {
-      EXPECT_EQ(tree.Folders[i].Id, ids[i].first) << tree.Folders[i].RelPath;
-      EXPECT_EQ(tree.Folders[i].ParentId, ids[i].second) << tree.Folders[i].RelPath;
+      EXPECT_EQ(tree.Folders[i].Id, ids[i].first) << i;
+      EXPECT_EQ(tree.Folders[i].ParentId, ids[i].second) << i;
       EXPECT_TRUE(tree.Folders[i].Scanned);
     }
     const CFolderNode& root = tree.Folders[0];
     EXPECT_EQ(root.Name, "/");
-    EXPECT_EQ(root.FullPath, "/src/");
     EXPECT_EQ(root.Modified, 0);
-    EXPECT_EQ(Find(tree, "/a/a2/")->FullPath, "/src/a/a2/");
     EXPECT_EQ(Find(tree, "/a/a2/")->Name, "a2");
   }
 }
@@ -121,7 +128,9 @@ std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
     while (next != folders.end() && next->scanned) ++next;
     if (next == folders.end()) break;
     PlainFolder& folder = *next;
-    fs.ReadFolder(folder.full_path, [&](const FolderEntry& entry) {
+    const FolderHandle handle = fs.OpenFolder(folder.full_path);
+    FolderIdentity identity;
+    fs.ReadFolder(handle, identity, [&](const FolderEntry& entry) {
       const std::string name(entry.Name);
       if (entry.Kind != EntryKind::kFolder) {
         InsertOrdered(folder.files, name, same, order);
@@ -135,6 +144,7 @@ std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
                     rel, order);
       return true;
     });
+    fs.CloseFolder(handle);
     folder.scanned = true;
   }
   return folders;
@@ -143,7 +153,11 @@ std::list<PlainFolder> PlainScan(const std::string& source, FileSystem& fs) {
 // Names that sort close together, equal under the natural order (case,
 // leading zeros) or around the separator (a blank sorts before "/").
 void AddRandomTree(FakeFileSystem& fs, std::mt19937& random, const std::string& path, int depth) {
-  static const char* const kPieces[] = {"a", "A", "b", "1", "01", "10", "2", " ", "-", ".", "x"};
+  // With letters equal but for accents or case, and a character as heavy as
+  // "/" at the first level, whole paths order differently from names.
+  static const char* const kPieces[] = {"a",  "A", "b", "1",          "01",         "10",
+                                        "2",  " ", "-", ".",          "x",          "\xC3\xA1",
+                                        "\xEF\xBC\x8F", "_"};
   std::set<std::string> used;
   const int entries = static_cast<int>(random() % 6);
   for (int i = 0; i < entries; ++i) {
@@ -162,7 +176,7 @@ void AddRandomTree(FakeFileSystem& fs, std::mt19937& random, const std::string& 
 
 TEST(ScanTree, SameIdsAndOrdersAsThePlainSequentialScan) {
   std::mt19937 random(11);
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 300; ++round) {
     FakeFileSystem fs;
     fs.Add("/src/");
     AddRandomTree(fs, random, "/src/", 0);
@@ -170,11 +184,12 @@ TEST(ScanTree, SameIdsAndOrdersAsThePlainSequentialScan) {
     const FolderTree tree = Scan(SourceProject("/src/"), fs, 1 + round % 2).tree;
     ASSERT_EQ(tree.Folders.size(), expected.size());
     auto plain = expected.begin();
+    const FolderPaths paths(tree);
     for (const CFolderNode& folder : tree.Folders) {
-      ASSERT_EQ(folder.RelPath, plain->rel_path) << "round " << round;
-      ASSERT_EQ(folder.Id, plain->id) << folder.RelPath;
-      ASSERT_EQ(folder.ParentId, plain->parent) << folder.RelPath;
-      ASSERT_EQ(FileNames(folder), plain->files) << folder.RelPath;
+      ASSERT_EQ(paths.RelPath(folder.Id), plain->rel_path) << "round " << round;
+      ASSERT_EQ(folder.Id, plain->id) << plain->rel_path;
+      ASSERT_EQ(folder.ParentId, plain->parent) << plain->rel_path;
+      ASSERT_EQ(FileNames(folder), plain->files) << plain->rel_path;
       ++plain;
     }
   }
@@ -292,7 +307,7 @@ TEST(ScanTree, CancelStopsAtTheNextEntryAndSkipsTotals) {
     if (path != "/src/") cancel = true;
   };
   RunCounters counters;
-  const FolderTree tree = ScanTree(SourceProject("/src/"), fs, cancel, counters, 1);
+  const FolderTree tree = ScanTree(SourceProject("/src/"), fs, cancel, counters, ScanOptions{1});
   EXPECT_EQ(fs.ReadPaths().size(), 2u);  // the root and the first folder, nothing after
   EXPECT_EQ(counters.FilesListed.load(), 1u);
   const CFolderNode& root = tree.Folders[0];
@@ -306,28 +321,137 @@ TEST(ScanTree, CancelStopsAtTheNextEntryAndSkipsTotals) {
   EXPECT_NE(a->Id, b->Id);
 }
 
+// The output folder is found by what it is, not by how its path is spelt.
 TEST(ScanTree, OwnOutputInsideTheSourceIsNotListed) {
   TempTree disk;
   disk.Folder("out/index--/0");
   for (const char* name : {"out/index.html", "out/INDEX-2.HTML", "out/index--/0/index-3.html",
                            "out/index.html.bak", "out/index.css", "out/other.html",
-                           "index.html", "notes.txt"}) {
+                           "index.html", "notes.txt", "other/index.html"}) {
     disk.File(name, "x");
   }
-  CProject project = SourceProject(disk.Root());
-  project.OUTPUT_FOLDER = disk.Path("out/");
-  project.OUTPUT_TITLE = "Index";
-  project.OUTPUT_EXT = ".html";
-  RealFileSystem fs;
+  disk.Link(disk.Root(), "../link-to-source");
+  const std::string link = disk.Root() + "../link-to-source/";
   const std::set<std::string> expected = {"/out/index.css", "/out/other.html", "/index.html",
-                                          "/notes.txt"};
-  const ScanResult first = Scan(project, fs);
-  EXPECT_EQ(AllFileNames(first.tree), expected);
-  EXPECT_EQ(RelPaths(first.tree), (std::vector<std::string>{"/", "/out/"}));
-  EXPECT_EQ(first.folders_found, 1u);  // the bucket folder does not count
-  EXPECT_EQ(first.files_found, 4u);
-  disk.File("out/index-7.html", "a page of the first run");
-  EXPECT_EQ(AllFileNames(Scan(project, fs).tree), expected);
+                                          "/notes.txt", "/other/index.html"};
+  RealFileSystem fs;
+  for (const std::string& output : {disk.Path("out/"), disk.Path("./out/"), disk.Path("/out"),
+                                    disk.Root() + "other/../out/", link + "out/"}) {
+    CProject project = SourceProject(disk.Root());
+    project.OUTPUT_FOLDER = output;
+    project.OUTPUT_TITLE = "Index";
+    project.OUTPUT_EXT = ".html";
+    const ScanResult first = Scan(project, fs);
+    EXPECT_EQ(AllFileNames(first.tree), expected) << output;
+    EXPECT_EQ(RelPaths(first.tree), (std::vector<std::string>{"/", "/other/", "/out/"})) << output;
+    EXPECT_EQ(first.folders_found, 2u) << output;  // the bucket folder does not count
+    EXPECT_EQ(first.files_found, 5u) << output;
+    disk.File("out/index-7.html", "a page of the first run");
+    EXPECT_EQ(AllFileNames(Scan(project, fs).tree), expected) << output;
+    std::filesystem::remove(disk.Path("out/index-7.html"));
+  }
+  unlink(link.substr(0, link.size() - 1).c_str());
+}
+
+// Between reading a folder and opening its sub-folder, the sub-folder is
+// replaced by a link to a private folder: the link is not followed. On the
+// fake the private folder is reachable by path, as on a real disk.
+TEST(ScanTree, FolderSwappedForALinkDuringTheScanIsNotFollowed) {
+  FakeFileSystem fs;
+  fs.Add("/src/pub/open.txt", 1);
+  fs.Add("/src/top.txt", 2);
+  fs.Add("/private/secret.txt", 3);
+  fs.AfterRead = [&](const std::string& path) {
+    if (path == "/src/") fs.ReplaceWithLink("/src/pub/", "/private/");
+  };
+  const FolderTree tree = Scan(SourceProject("/src/"), fs).tree;
+  EXPECT_EQ(AllFileNames(tree), std::set<std::string>{"/top.txt"});
+  for (const std::string& read : fs.ReadPaths()) EXPECT_EQ(read, "/src/");
+  ASSERT_EQ(tree.UnreadableFolders.size(), 1u);
+  EXPECT_EQ(FolderPaths(tree).RelPath(tree.UnreadableFolders[0]), "/pub/");
+  EXPECT_EQ(fs.OpenNow(), 0u);
+}
+
+// The same on disk: a file system that swaps the folder as it is opened.
+class SwappingFileSystem final : public FileSystem {
+ public:
+  explicit SwappingFileSystem(std::string parent) : parent_(std::move(parent)) {}
+  FolderHandle OpenFolder(const std::string& path) override { return disk_.OpenFolder(path); }
+  FolderHandle OpenSubfolder(FolderHandle parent, std::string_view name) override {
+    if (name == "pub") {
+      std::filesystem::rename(parent_ + "pub", parent_ + "pub-moved");
+      std::filesystem::create_directory_symlink(parent_ + "../private", parent_ + "pub");
+    }
+    return disk_.OpenSubfolder(parent, name);
+  }
+  void CloseFolder(FolderHandle folder) override { disk_.CloseFolder(folder); }
+  bool ReadFolder(FolderHandle folder, FolderIdentity& identity,
+                  const FolderVisitor& visit) override {
+    return disk_.ReadFolder(folder, identity, visit);
+  }
+  bool IdentityOf(const std::string& path, FolderIdentity& identity) override {
+    return disk_.IdentityOf(path, identity);
+  }
+
+ private:
+  RealFileSystem disk_;
+  std::string parent_;
+};
+
+TEST(ScanTree, FolderSwappedForALinkOnDiskIsNotFollowed) {
+  TempTree disk;
+  disk.File("src/pub/open.txt", "x");
+  disk.File("private/secret.txt", "x");
+  SwappingFileSystem fs(disk.Path("src/"));
+  const FolderTree tree = Scan(SourceProject(disk.Path("src/")), fs).tree;
+  EXPECT_EQ(AllFileNames(tree), std::set<std::string>{});
+  EXPECT_EQ(tree.UnreadableFolders.size(), 1u);
+}
+
+// Folders stay open only while children are to be opened from them; a comb
+// (every level with a side folder) deeper than the limit is read with
+// folders closed and opened again from an ancestor, with the same result.
+TEST(ScanTree, OpenFoldersStayBoundedOnDeepCombs) {
+  FakeFileSystem fs;
+  std::string path = "/src/";
+  for (int depth = 0; depth < 60; ++depth) {
+    fs.Add(path + "side/f" + std::to_string(depth), 1);
+    fs.Add(path + "next/");
+    path += "next/";
+  }
+  const ScanResult unbounded = Scan(SourceProject("/src/"), fs, 1);
+  for (const unsigned threads : {1u, 2u}) {
+    FakeFileSystem bounded_fs;
+    std::string p = "/src/";
+    for (int depth = 0; depth < 60; ++depth) {
+      bounded_fs.Add(p + "side/f" + std::to_string(depth), 1);
+      bounded_fs.Add(p + "next/");
+      p += "next/";
+    }
+    const ScanResult bounded = Scan(SourceProject("/src/"), bounded_fs, threads, 4);
+    EXPECT_EQ(RelPaths(bounded.tree), RelPaths(unbounded.tree));
+    EXPECT_EQ(AllFileNames(bounded.tree), AllFileNames(unbounded.tree));
+    EXPECT_EQ(AllFileNames(bounded.tree).size(), 60u);
+    EXPECT_TRUE(bounded.tree.UnreadableFolders.empty());
+    EXPECT_LE(bounded_fs.MostOpen(), 4u + 2 * threads + 1) << threads;
+    EXPECT_EQ(bounded_fs.OpenNow(), 0u);
+  }
+  EXPECT_GT(fs.MostOpen(), 50u);  // without a limit the comb keeps every level open
+}
+
+TEST(ScanTree, DeepCombOnDiskWithFewOpenFolders) {
+  TempTree disk;
+  std::string relative;
+  for (int depth = 0; depth < 40; ++depth) {
+    disk.File(relative + "side/f", "x");
+    relative += "next/";
+  }
+  disk.Folder(relative);
+  RealFileSystem fs;
+  const ScanResult result = Scan(SourceProject(disk.Root()), fs, 2, 3);
+  EXPECT_EQ(result.files_listed, 40u);
+  EXPECT_EQ(result.tree.Folders.size(), 81u);
+  EXPECT_TRUE(result.tree.UnreadableFolders.empty());
 }
 
 TEST(ScanTree, SourceThatCannotBeReadGivesAnEmptyRoot) {
@@ -349,7 +473,6 @@ TEST(ScanTree, SourceThatCannotBeReadGivesAnEmptyRoot) {
     EXPECT_TRUE(result.tree.SourceUnreadable) << source;
     EXPECT_TRUE(result.tree.Folders[0].Scanned);
     EXPECT_TRUE(result.tree.Folders[0].Files.empty());
-    EXPECT_EQ(result.tree.Folders[0].FullPath, source);
     EXPECT_EQ(result.tree.Folders[0].TotalFiles, 0u);
   }
 }
@@ -361,6 +484,8 @@ TEST(ScanTree, UnreadableSubfolderIsListedEmptyAndTheScanGoesOn) {
   fs.MakeUnreadable("/src/a/");
   const FolderTree tree = Scan(SourceProject("/src/"), fs).tree;
   EXPECT_EQ(RelPaths(tree), (std::vector<std::string>{"/", "/a/", "/b/"}));
+  EXPECT_EQ(tree.UnreadableFolders, std::vector<uint64_t>{Find(tree, "/a/")->Id});
+  EXPECT_FALSE(tree.SourceUnreadable);
   EXPECT_TRUE(Find(tree, "/a/")->Scanned);
   EXPECT_EQ(AllFileNames(tree), std::set<std::string>{"/b/kept.txt"});
   EXPECT_EQ(tree.Folders[0].TotalSize, 4u);
@@ -406,7 +531,6 @@ TEST(ScanTree, AwkwardNamesAreKeptAsBytes) {
     const CFolderNode* folder = Find(tree, "/" + name + "/");
     ASSERT_NE(folder, nullptr) << name;
     EXPECT_EQ(folder->Name, name);
-    EXPECT_EQ(folder->FullPath, disk.Root() + name + "/");
     EXPECT_EQ(FileNames(*folder), std::vector<std::string>{name});
   }
 }
@@ -424,7 +548,7 @@ TEST(ScanTree, TwoHundredLevelsDeep) {
     EXPECT_EQ(tree.Folders[i].Id, i + 1);
     EXPECT_EQ(tree.Folders[i].ParentId, i);
   }
-  EXPECT_EQ(tree.Folders.back().RelPath, "/" + relative);
+  EXPECT_EQ(RelPath(tree, tree.Folders.back()), "/" + relative);
   EXPECT_EQ(tree.Folders[0].TotalSize, 3u);
   EXPECT_EQ(tree.Folders[100].TotalFiles, 1u);
 }
@@ -445,9 +569,8 @@ TEST(ScanTree, SourceWithoutTrailingSlashStillJoinsPaths) {
   std::string source = disk.Root();
   source.pop_back();
   const FolderTree tree = Scan(SourceProject(source), fs).tree;
-  EXPECT_EQ(tree.Folders[0].FullPath, source);
   ASSERT_EQ(tree.Folders.size(), 2u);
-  EXPECT_EQ(tree.Folders[1].FullPath, disk.Root() + "sub/");
+  EXPECT_EQ(RelPath(tree, tree.Folders[1]), "/sub/");
   EXPECT_EQ(FileNames(tree.Folders[1]), std::vector<std::string>{"a.txt"});
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "listing/natural_order.h"
@@ -53,10 +54,12 @@ TEST(SortFiles, OrdersByCodeWithTiesByAscendingName) {
   EXPECT_TRUE(empty.Folders[0].Files.empty());
 }
 
-CFolderNode Folder(const std::string& rel_path, uint64_t id, int64_t modified, uint64_t total) {
+CFolderNode Folder(const std::string& name, uint64_t id, uint64_t parent, int64_t modified,
+                   uint64_t total) {
   CFolderNode folder;
-  folder.RelPath = rel_path;
+  folder.Name = name;
   folder.Id = id;
+  folder.ParentId = parent;
   folder.Modified = modified;
   folder.TotalSize = total;
   folder.OwnSize = id;  // travels with the record
@@ -66,8 +69,8 @@ CFolderNode Folder(const std::string& rel_path, uint64_t id, int64_t modified, u
 
 TEST(SortFolders, UsesSubtreeSizeAndOwnDateAndKeepsEachFoldersFields) {
   FolderTree tree;
-  tree.Folders = {Folder("/", 1, 0, 60), Folder("/a/", 2, 300, 0), Folder("/b/", 3, 100, 50),
-                  Folder("/b/x/", 4, 200, 50), Folder("/c/", 5, 100, 10)};
+  tree.Folders = {Folder("/", 1, 0, 0, 60), Folder("a", 2, 1, 300, 0), Folder("b", 3, 1, 100, 50),
+                  Folder("x", 4, 3, 200, 50), Folder("c", 5, 1, 100, 10)};
   SortFolders(tree, "SD");
   std::vector<uint64_t> ids;
   for (const CFolderNode& folder : tree.Folders) ids.push_back(folder.Id);
@@ -76,10 +79,10 @@ TEST(SortFolders, UsesSubtreeSizeAndOwnDateAndKeepsEachFoldersFields) {
     EXPECT_EQ(folder.OwnSize, folder.Id);
     EXPECT_EQ(folder.Files[0].Name, "of-" + std::to_string(folder.Id));
   }
-  SortFolders(tree, "DA");
+  SortFolders(tree, "DA");  // siblings b and c share a date: by name
   ids.clear();
   for (const CFolderNode& folder : tree.Folders) ids.push_back(folder.Id);
-  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 3, 5, 4, 2}));
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 3, 4, 5, 2}));
 }
 
 // The exchange pass the orders are defined by, written out as it stands.
@@ -136,30 +139,42 @@ TEST(SortFiles, SameOrderAsTheExchangePass) {
   }
 }
 
-TEST(SortFolders, SameOrderAsTheExchangePass) {
-  const char* const paths[] = {"/", "/a/", "/a/b/", "/a b/", "/A1/", "/a10/", "/a2/", "/c/"};
+// The pages read only the order of siblings: the exchange pass over the
+// whole list by relative paths must give every folder's children in the
+// order the sort gives them. Names equal under the natural order are left
+// out, as for the files.
+TEST(SortFolders, SiblingsInTheOrderOfTheExchangePass) {
+  struct Place { const char* path; const char* name; uint64_t parent; };
+  const Place places[] = {{"/", "/", 0},      {"/a/", "a", 1},      {"/a/b/", "b", 2},
+                          {"/a b/", "a b", 1}, {"/A1/", "A1", 1},    {"/a10/", "a10", 1},
+                          {"/a2/", "a2", 1},  {"/c/", "c", 1},      {"/a/c/", "c", 2},
+                          {"/a/b 2/", "b 2", 2},  {"/a/b1/", "b1", 2}};
   std::mt19937 random(9);
   for (int round = 0; round < 200; ++round) {
     std::vector<CFolderNode> folders;
+    std::map<uint64_t, std::string> paths;
     uint64_t id = 0;
-    for (const char* path : paths) {
-      folders.push_back(Folder(path, ++id, static_cast<int64_t>(random() % 3),
+    for (const Place& place : places) {
+      folders.push_back(Folder(place.name, ++id, place.parent, static_cast<int64_t>(random() % 3),
                                random() % 3));
+      paths[id] = place.path;
     }
-    std::shuffle(folders.begin(), folders.end(), random);
+    std::shuffle(folders.begin() + 1, folders.end(), random);
     for (const std::string code : {"ND", "DD", "SA"}) {
       std::vector<CFolderNode> expected = folders;
       ExchangePass(
-          expected, code, [](const CFolderNode& f) { return f.RelPath; },
+          expected, code, [&](const CFolderNode& f) { return paths[f.Id]; },
           [&](const CFolderNode& f) {
             return code[0] == 'D' ? f.Modified : static_cast<int64_t>(f.TotalSize);
           });
       FolderTree tree;
-      tree.Folders = folders;
+      tree.Folders.assign(folders.begin(), folders.end());
       SortFolders(tree, code);
-      for (size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(tree.Folders[i].Id, expected[i].Id) << code << " round " << round;
-      }
+      std::map<uint64_t, std::vector<uint64_t>> want, got;
+      for (const CFolderNode& f : expected) want[f.ParentId].push_back(f.Id);
+      for (const CFolderNode& f : tree.Folders) got[f.ParentId].push_back(f.Id);
+      ASSERT_EQ(got, want) << code << " round " << round;
+      EXPECT_EQ(tree.Folders[0].Id, 1u);
     }
   }
 }

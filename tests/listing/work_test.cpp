@@ -73,6 +73,20 @@ TEST_F(WorkTest, MissingSourceGivesAnEmptyListingAndSaysSo) {
   EXPECT_TRUE(std::filesystem::exists(out_.Path() / "index.html"));
 }
 
+TEST_F(WorkTest, UnreadableSubfolderIsNamedAndTheRunSucceeds) {
+  struct FolderReporter : RecordingReporter {
+    void FolderUnreadable(std::string_view path) override { folders.emplace_back(path); }
+    std::vector<std::string> folders;
+  } reporter;
+  disk_.Add("/src/Sub/Closed/c.txt", 5);
+  disk_.MakeUnreadable("/src/Sub/Closed/");
+  CWork work(project_, RunEnvironment{0, "https://tavolin.example.com/"}, disk_, reporter);
+  const RunOutcome outcome = work.Run();
+  EXPECT_FALSE(outcome.PagesFailed || outcome.SourceUnreadable || outcome.Cancelled);
+  EXPECT_EQ(reporter.folders, std::vector<std::string>{"/src/Sub/Closed/"});
+  EXPECT_TRUE(reporter.calls.empty());
+}
+
 TEST_F(WorkTest, PageThatCannotBeOpenedIsAFailureNotACancel) {
   project_.OUTPUT_FOLDER = out_.Slash() + "missing/";
   const RunOutcome outcome = Run();
