@@ -4,6 +4,7 @@
 // every decision about values is made without a toolkit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,16 +40,27 @@ bool ApplyPickedFolder(std::string folder, CAppSettings& settings);
 // The list editor ended with OK: it has already replaced the list.
 void ApplyEditedList(CProject& project);
 
-// The outcome of a confirmed text prompt.
-struct TextAnswer {
-  bool stored = false;  // false: refused, the project is unchanged
-  std::string caption;  // of the message that explains a refusal
+// Why a typed text cannot be stored, as a message box tells the user.
+struct Refusal {
+  std::string caption;
   std::string message;
 };
 
+// The refusal a confirmed text for the text command `name` would meet, if
+// any: the command's own rule (the name column cannot be left out) and what
+// the field may hold in a generated page.
+std::optional<Refusal> CheckTextAnswer(std::string_view name, std::string_view typed,
+                                       const CLanguageTable& lang);
+
+// The outcome of a confirmed text prompt.
+struct TextAnswer {
+  bool stored = false;  // false: refused or no text command; the project is unchanged
+  Refusal refusal;
+};
+
 // The text prompt's confirmed answer to the text command `name`. The text is
-// trimmed and checked by the command's rule; an accepted value is stored
-// (also when unchanged) and clears Saved.
+// trimmed and shaped by the command's rule; an accepted value is stored (also
+// when unchanged) and clears Saved.
 TextAnswer ApplyTextAnswer(std::string_view name, std::string_view typed, CProject& project,
                            const CLanguageTable& lang);
 

@@ -303,10 +303,68 @@ TEST_F(Commands, TheFileColumnCannotBeLeftOut) {
     project().Saved = 1;
     const TextAnswer answer = ApplyTextAnswer("wfile", typed, project(), lang);
     EXPECT_FALSE(answer.stored) << "\"" << typed << "\"";
-    EXPECT_EQ(answer.message, lang.Text(121));
-    EXPECT_EQ(answer.caption, lang.Text(84));
+    EXPECT_EQ(answer.refusal.message, lang.Text(121));
+    EXPECT_EQ(answer.refusal.caption, lang.Text(84));
     EXPECT_EQ(project().TABLE_WFILE, "60%");
     EXPECT_EQ(project().Saved, 1);
+  }
+}
+
+struct ValueCase {
+  std::string_view command;
+  std::string typed;
+  int caption;  // 0: stored
+  std::string message;
+};
+
+// Values that reach style sheets and attributes of the generated pages.
+TEST_F(Commands, ValuesThatWouldBreakOutOfAPageAreRefusedWithTheReason) {
+  const std::string style_set = "entry 112 ;{}<>\\";
+  const std::string address_set = "entry 112 \"<>`";
+  const ValueCase kCases[] = {
+      {"textcolor", "#1B60A1", 0, ""},
+      {"textcolor", "red}</style><script>alert(1)</script>", 111, style_set},
+      {"backcolor", "white; background-image: url(x)", 111, style_set},
+      {"fontfam", "\"Segoe UI\", Arial, sans-serif", 0, ""},
+      {"fontfam", "'Segoe UI, Arial", 243, "entry 610"},
+      {"h1size", "2em /* big */", 432, "entry 611"},
+      {"wtable", "100%}", 111, style_set},
+      {"wdate", "20%<", 111, style_set},
+      {"gridnth", "", 0, ""},
+      {"linkurl", "https://example.com/home.html", 0, ""},
+      {"linkurl", "../index.html", 0, ""},
+      {"linkurl", "file:///srv/www/index.html", 0, ""},
+      {"linkurl", "javascript:alert(1)", 136, "entry 612"},
+      {"linkurl", " JavaScript:alert(1)", 136, "entry 612"},
+      {"linkurl", "data:text/html,hi", 136, "entry 612"},
+      {"linkurl", "x\" onmouseover=\"alert(1)", 111, address_set},
+      {"linkprefix", "ftp://files.example.com/pub/", 0, ""},
+      {"linkprefix", "./", 0, ""},
+      {"linkprefix", "javascript:void(0)//", 130, "entry 613"},
+      {"linkprefix", "./\"><script>", 111, address_set},
+      // Texts are escaped wherever they are written.
+      {"hometext", "<b>Home</b> & \"away\"", 0, ""},
+      {"maintitle", "Files; {all}", 0, ""},
+  };
+  for (const auto& c : kCases) {
+    ResetProject(project(), lang);
+    const CProject before = project();
+    const TextAnswer answer = ApplyTextAnswer(c.command, c.typed, project(), lang);
+    const auto check = CheckTextAnswer(c.command, c.typed, lang);
+    if (c.caption == 0) {
+      EXPECT_TRUE(answer.stored) << c.command << " " << c.typed;
+      EXPECT_FALSE(check.has_value()) << c.command << " " << c.typed;
+      continue;
+    }
+    EXPECT_FALSE(answer.stored) << c.command << " " << c.typed;
+    EXPECT_EQ(answer.refusal.caption, lang.Text(c.caption)) << c.command << " " << c.typed;
+    EXPECT_EQ(answer.refusal.message, c.message) << c.command << " " << c.typed;
+    ASSERT_TRUE(check.has_value());
+    EXPECT_EQ(check->message, c.message);
+    EXPECT_EQ(project().Saved, 1);
+    EXPECT_EQ(project().CSS_TEXTCOLOR, before.CSS_TEXTCOLOR);
+    EXPECT_EQ(project().LINK_HOMEURL, before.LINK_HOMEURL);
+    EXPECT_EQ(project().LINK_PREFIX, before.LINK_PREFIX);
   }
 }
 
@@ -314,6 +372,7 @@ TEST_F(Commands, AnswersForOtherCommandsChangeNothing) {
   project().Saved = 1;
   EXPECT_FALSE(ApplyTextAnswer("subfolder", "N", project(), lang).stored);
   EXPECT_FALSE(ApplyTextAnswer("nosuchcommand", "x", project(), lang).stored);
+  EXPECT_FALSE(CheckTextAnswer("subfolder", "<", lang).has_value());
   EXPECT_EQ(project().Saved, 1);
 }
 
