@@ -12,6 +12,7 @@
 #include "app/language_table.h"
 #include "project/settings_file.h"
 #include "ui/button_pictures.h"
+#include "ui/command_dispatch.h"
 #include "ui/html_view.h"
 #include "ui/logic/window_layout.h"
 #include "ui/logic/window_placement.h"
@@ -81,6 +82,10 @@ CMain::CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& ser
 
   view_ = new CExplorer1(this);
   view_->setObjectName("c1000");
+  commands_ = new CommandDispatcher(settings_, lang_, services_, fonts_, this, [this]() {
+    RefreshTitle();
+    ShowProjectValues();
+  });
   CreateButtons();
   CreateShortcuts();
   RefreshTitle();

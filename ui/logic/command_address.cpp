@@ -58,10 +58,4 @@ std::optional<std::string_view> CommandOfAddress(std::string_view address) {
   return *found;
 }
 
-bool MayOpenExternally(std::string_view address) {
-  const std::string_view scheme = SchemeOf(address);
-  return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https") ||
-         EqualsNoCase(scheme, "mailto");
-}
-
 }  // namespace tavolin

@@ -1,5 +1,4 @@
-// Addresses of the settings page's command links ("http://tavolin.invalid/mode")
-// and what the window does with an address that is none.
+// Addresses of the settings page's command links ("http://tavolin.invalid/mode").
 #pragma once
 
 #include <optional>
@@ -21,10 +20,5 @@ std::span<const std::string_view> CommandNames();
 // Anything else, including an address that merely carries a command address in
 // its query, is no command.
 std::optional<std::string_view> CommandOfAddress(std::string_view address);
-
-// Whether an address that is no command may be handed to the system's default
-// handler: only web and mail addresses, so that a link in a language file can
-// never start a local program or open a local file.
-bool MayOpenExternally(std::string_view address);
 
 }  // namespace tavolin

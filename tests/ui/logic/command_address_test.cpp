@@ -60,26 +60,5 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://tavolin.invalid/helpme10", nullptr},
         AddressCase{"file:///opt/tavolin/res/keloload.html", nullptr}, AddressCase{"", nullptr}));
 
-struct ExternalCase {
-  const char* address;
-  bool allowed;
-};
-
-class ExternalAddressCases : public testing::TestWithParam<ExternalCase> {};
-
-TEST_P(ExternalAddressCases, OnlyWebAndMailAddressesLeaveTheProgram) {
-  EXPECT_EQ(MayOpenExternally(GetParam().address), GetParam().allowed) << GetParam().address;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, ExternalAddressCases,
-    testing::Values(
-        ExternalCase{"https://tavolin.example.com/help/en/source.html", true},
-        ExternalCase{"http://example.com/", true}, ExternalCase{"HTTPS://example.com/", true},
-        ExternalCase{"mailto:someone@example.com", true}, ExternalCase{"file:///etc/passwd", false},
-        ExternalCase{"javascript:alert(1)", false}, ExternalCase{"data:text/html,<b>x</b>", false},
-        ExternalCase{"/usr/bin/xterm", false}, ExternalCase{"help.html", false},
-        ExternalCase{"ht tp://example.com/", false}, ExternalCase{"", false}));
-
 }  // namespace
 }  // namespace tavolin
