@@ -17,6 +17,7 @@
 #include "app/language_table.h"
 #include "project/project.h"
 #include "project/project_file.h"
+#include "shell_text.h"
 #include "temp_folder.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/list_draft.h"
@@ -46,18 +47,8 @@ struct OptionCase {
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.option; }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
+std::string ReadFile(const fs::path& path) { return testing::ReadWholeFile(path); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
