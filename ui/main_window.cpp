@@ -82,10 +82,13 @@ CMain::CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& ser
 
   view_ = new CExplorer1(this);
   view_->setObjectName("c1000");
+  connect(view_, &CExplorer1::commandRequested, this, &CMain::OnCommandLink);
+  connect(view_, &CExplorer1::externalLinkRequested, this, &CMain::OnExternalLink);
   commands_ = new CommandDispatcher(settings_, lang_, services_, fonts_, this, [this]() {
     RefreshTitle();
     ShowProjectValues();
   });
+  connect(this, &CMain::commandLinkClicked, commands_, &CommandDispatcher::RunCommandLink);
   CreateButtons();
   CreateShortcuts();
   RefreshTitle();
