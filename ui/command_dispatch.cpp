@@ -5,7 +5,6 @@
 #include "app/app_settings.h"
 #include "app/language_table.h"
 #include "ui/list_editor.h"
-#include "ui/logic/command_address.h"
 #include "ui/logic/command_rules.h"
 #include "ui/qt_text.h"
 #include "ui/text_prompt.h"
@@ -46,8 +45,7 @@ void CommandDispatcher::RunCommandLink(const QString& name) {
       AskText(command, step.entry, step.text);
       break;
     case Kind::kNothing:
-      // An address on the command host that names no command.
-      services_.OpenAddress("http://" + std::string(kCommandHost) + "/" + command);
+      // The page hands over known commands only.
       break;
   }
 }
