@@ -14,7 +14,6 @@
 
 #include "app/instance_lock.h"
 #include "app/text.h"
-#include "shell_text.h"
 #include "temp_folder.h"
 
 namespace tavolin {
@@ -24,8 +23,18 @@ namespace fs = std::filesystem;
 
 const std::string kTabulet = std::string(TAVOLIN_BINARY_DIR) + "/tabulet";
 
-std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
-std::string ReadFile(const fs::path& path) { return testing::ReadWholeFile(path); }
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
