@@ -13,7 +13,9 @@
 using tavolin::CAppSettings;
 using tavolin::CLanguageTable;
 using tavolin::CommandDispatcher;
+using tavolin::testing::EntryOf;
 using tavolin::testing::RecordingServices;
+using tavolin::testing::TypeAndEnter;
 using tavolin::testing::WhenShown;
 using Kind = RecordingServices::Kind;
 
@@ -30,12 +32,6 @@ class CommandDispatchTest : public QObject {
 
   tavolin::CProject& project() { return settings_.Project; }
   void Run(const char* name) { dispatcher_->RunCommandLink(name); }
-  static QLineEdit* Entry(QDialog* d) { return d->findChild<QLineEdit*>("c1005"); }
-  static void TypeAndEnter(QDialog* d, const QString& text) {
-    Entry(d)->clear();
-    QTest::keyClicks(Entry(d), text);
-    QTest::keyClick(Entry(d), Qt::Key_Return);
-  }
 
  private slots:
   void initTestCase() {
@@ -91,7 +87,7 @@ class CommandDispatchTest : public QObject {
 
   void aTextPromptStoresTheTrimmedAnswerOrNothingWhenCancelled() {
     WhenShown("CTextEdit", [](QDialog* d) {
-      QCOMPARE(Entry(d)->text(), QString("Index of Files"));
+      QCOMPARE(EntryOf(d)->text(), QString("Index of Files"));
       TypeAndEnter(d, "  My Files ");
     });
     Run("maintitle");
@@ -100,8 +96,8 @@ class CommandDispatchTest : public QObject {
 
     project().Saved = 1;
     WhenShown("CTextEdit", [](QDialog* d) {
-      QTest::keyClicks(Entry(d), "ignored");
-      QTest::keyClick(Entry(d), Qt::Key_Escape);
+      QTest::keyClicks(EntryOf(d), "ignored");
+      QTest::keyClick(EntryOf(d), Qt::Key_Escape);
     });
     Run("maintitle");
     QCOMPARE(project().TEXT_MAINTITLE, std::string("My Files"));

@@ -25,7 +25,9 @@
 
 namespace tavolin {
 
+using testing::EntryOf;
 using testing::RecordingServices;
+using testing::TypeAndEnter;
 using testing::WhenShown;
 using testing::WindowFixture;
 using Kind = RecordingServices::Kind;
@@ -85,13 +87,6 @@ class CommandLinksTest : public QObject {
     return written.wait(20000);
   }
 
-  static QLineEdit* Entry(QDialog* d) { return d->findChild<QLineEdit*>("c1005"); }
-  static void TypeAndEnter(QDialog* d, const QString& text) {
-    Entry(d)->clear();
-    QTest::keyClicks(Entry(d), text);
-    QTest::keyClick(Entry(d), Qt::Key_Return);
-  }
-
  private slots:
   void init() { fixture_ = std::make_unique<WindowFixture>(); }
   void cleanup() {
@@ -126,7 +121,7 @@ class CommandLinksTest : public QObject {
   void aTextPromptFromThePageStoresTheTrimmedText() {
     OpenWindow();
     WhenShown("CTextEdit", [this](QDialog* d) {
-      QCOMPARE(Entry(d)->text(), QString::fromStdString(Lang().Text(300)));
+      QCOMPARE(EntryOf(d)->text(), QString::fromStdString(Lang().Text(300)));
       TypeAndEnter(d, "  My Files  ");
     });
     QVERIFY(ClickAndWaitForValues("maintitle"));
@@ -138,8 +133,8 @@ class CommandLinksTest : public QObject {
     OpenWindow();
     const std::string before = Text("TABLE");
     WhenShown("CTextEdit", [](QDialog* d) {
-      QTest::keyClicks(Entry(d), "1px");
-      QTest::keyClick(Entry(d), Qt::Key_Escape);
+      QTest::keyClicks(EntryOf(d), "1px");
+      QTest::keyClick(EntryOf(d), Qt::Key_Escape);
     });
     ClickLink("wtable");
     QVERIFY(QTest::qWaitFor([] { return testing::FindShownDialog("CTextEdit") == nullptr; }));

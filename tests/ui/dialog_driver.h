@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -15,6 +17,16 @@
 #include <utility>
 
 namespace tavolin::testing {
+
+// The entry field of the text prompt and of the list editor.
+inline QLineEdit* EntryOf(QDialog* dialog) { return dialog->findChild<QLineEdit*>("c1005"); }
+
+// Replaces the entry field's text by typing, then presses Enter.
+inline void TypeAndEnter(QDialog* dialog, const QString& text) {
+  EntryOf(dialog)->clear();
+  QTest::keyClicks(EntryOf(dialog), text);
+  QTest::keyClick(EntryOf(dialog), Qt::Key_Return);
+}
 
 inline QDialog* FindShownDialog(const QString& name) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {

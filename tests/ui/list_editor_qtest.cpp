@@ -14,6 +14,7 @@
 using tavolin::CIncludesExcludes;
 using tavolin::CLanguageTable;
 using tavolin::CProject;
+using tavolin::testing::EntryOf;
 using tavolin::testing::RecordingServices;
 using tavolin::testing::WhenShown;
 using Entries = std::vector<std::string>;
@@ -32,14 +33,13 @@ class ListEditorTest : public QObject {
     return editor.exec();
   }
 
-  static QLineEdit* Entry(QDialog* d) { return d->findChild<QLineEdit*>("c1005"); }
   static QListWidget* List(QDialog* d) { return d->findChild<QListWidget*>("c1003"); }
   static void Click(QDialog* d, const char* name) {
     QTest::mouseClick(d->findChild<QPushButton*>(name), Qt::LeftButton);
   }
   static void Type(QDialog* d, const QString& text) {
-    Entry(d)->clear();
-    QTest::keyClicks(Entry(d), text);
+    EntryOf(d)->clear();
+    QTest::keyClicks(EntryOf(d), text);
   }
   static QStringList Shown(QDialog* d) {
     QStringList shown;
@@ -95,10 +95,10 @@ class ListEditorTest : public QObject {
     project.SOURCE_EXCLUDES = {"/tmp/"};
     Edit(project, false, [](QDialog* d) {
       Type(d, "  Thumbs.DB  ");
-      QTest::keyClick(Entry(d), Qt::Key_Return);
-      QCOMPARE(Entry(d)->text(), QString());
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
+      QCOMPARE(EntryOf(d)->text(), QString());
       Type(d, "/TMP/");
-      QTest::keyClick(Entry(d), Qt::Key_Return);
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
       Type(d, "   ");
       Click(d, "c1007");
       QCOMPARE(Shown(d), QStringList({"/tmp/", "thumbs.db"}));
@@ -112,8 +112,8 @@ class ListEditorTest : public QObject {
     CProject project;
     Edit(project, true, [](QDialog* d) {
       Type(d, "photos\\2024");
-      QTest::keyClick(Entry(d), Qt::Key_Return);
-      QCOMPARE(Entry(d)->text(), QString("photos\\2024"));
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
+      QCOMPARE(EntryOf(d)->text(), QString("photos\\2024"));
       QCOMPARE(List(d)->count(), 0);
       Click(d, "ok");
     });
@@ -125,9 +125,9 @@ class ListEditorTest : public QObject {
     services_.calls.clear();
     Edit(project, false, [](QDialog* d) {
       Type(d, "photos\\2024");
-      QTest::keyClick(Entry(d), Qt::Key_Return);
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
       Type(d, "*.tmp");
-      QTest::keyClick(Entry(d), Qt::Key_Return);
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
       Click(d, "ok");
     });
     QCOMPARE(project.SOURCE_EXCLUDES, (Entries{"photos\\2024"}));
@@ -140,7 +140,7 @@ class ListEditorTest : public QObject {
     project.SOURCE_INCLUDES = {".jpg", ".png"};
     Edit(project, true, [](QDialog* d) {
       Select(d, ".png");
-      QCOMPARE(Entry(d)->text(), QString(".png"));
+      QCOMPARE(EntryOf(d)->text(), QString(".png"));
       Type(d, "");
       Click(d, "c1009");  // empty: the entry stays
       QCOMPARE(Shown(d), QStringList({".jpg", ".png"}));
@@ -152,7 +152,7 @@ class ListEditorTest : public QObject {
       Type(d, " .Tif ");
       Click(d, "c1009");
       QCOMPARE(Shown(d), QStringList({".png", ".tif"}));
-      QCOMPARE(Entry(d)->text(), QString());
+      QCOMPARE(EntryOf(d)->text(), QString());
       Click(d, "ok");
     });
     QCOMPARE(project.SOURCE_INCLUDES, (Entries{".png", ".tif"}));
@@ -167,7 +167,7 @@ class ListEditorTest : public QObject {
       Select(d, ".jpg");
       Click(d, "c1012");
       QCOMPARE(Shown(d), QStringList({".png"}));
-      QCOMPARE(Entry(d)->text(), QString());
+      QCOMPARE(EntryOf(d)->text(), QString());
       Click(d, "ok");
     });
     QCOMPARE(project.SOURCE_INCLUDES, (Entries{".png"}));
@@ -179,7 +179,7 @@ class ListEditorTest : public QObject {
     project.SOURCE_INCLUDES = {".jpg"};
     const int result = Edit(project, false, [](QDialog* d) {
       Type(d, "added");
-      QTest::keyClick(Entry(d), Qt::Key_Return);
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
       Click(d, "c1016");
     });
     QCOMPARE(result, int(QDialog::Accepted));
@@ -193,11 +193,11 @@ class ListEditorTest : public QObject {
     for (const bool escape : {false, true}) {
       const int result = Edit(project, true, [escape](QDialog* d) {
         Type(d, "new");
-        QTest::keyClick(Entry(d), Qt::Key_Return);
+        QTest::keyClick(EntryOf(d), Qt::Key_Return);
         Select(d, "a");
         Click(d, "c1012");
         if (escape)
-          QTest::keyClick(Entry(d), Qt::Key_Escape);
+          QTest::keyClick(EntryOf(d), Qt::Key_Escape);
         else
           Click(d, "cancel");
       });

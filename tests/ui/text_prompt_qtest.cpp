@@ -10,6 +10,7 @@
 
 using tavolin::CLanguageTable;
 using tavolin::CTextEdit;
+using tavolin::testing::EntryOf;
 using tavolin::testing::WhenShown;
 
 class TextPromptTest : public QObject {
@@ -32,8 +33,6 @@ class TextPromptTest : public QObject {
     return result;
   }
 
-  static QLineEdit* Entry(QDialog* dialog) { return dialog->findChild<QLineEdit*>("c1005"); }
-
  private slots:
   void initTestCase() {
     lang_.Set(115, "Edit value");
@@ -51,8 +50,8 @@ class TextPromptTest : public QObject {
       QCOMPARE(dialog->findChild<QPushButton*>("ok")->text(), QString("OK"));
       QVERIFY(dialog->findChild<QPushButton*>("ok")->isDefault());
       QCOMPARE(dialog->findChild<QPushButton*>("cancel")->text(), QString("Cancel"));
-      QCOMPARE(Entry(dialog)->text(), QString("Index of Files"));
-      QCOMPARE(dialog->focusWidget(), Entry(dialog));
+      QCOMPARE(EntryOf(dialog)->text(), QString("Index of Files"));
+      QCOMPARE(dialog->focusWidget(), EntryOf(dialog));
       dialog->reject();
     });
   }
@@ -62,9 +61,9 @@ class TextPromptTest : public QObject {
     const int result = Prompt(
         "old",
         [](QDialog* dialog) {
-          Entry(dialog)->clear();
-          QTest::keyClicks(Entry(dialog), "  My Files ");
-          QTest::keyClick(Entry(dialog), Qt::Key_Return);
+          EntryOf(dialog)->clear();
+          QTest::keyClicks(EntryOf(dialog), "  My Files ");
+          QTest::keyClick(EntryOf(dialog), Qt::Key_Return);
         },
         &answer);
     QCOMPARE(result, int(QDialog::Accepted));
@@ -84,8 +83,8 @@ class TextPromptTest : public QObject {
     QCOMPARE(Prompt(
                  "gone",
                  [](QDialog* dialog) {
-                   Entry(dialog)->clear();
-                   QTest::keyClick(Entry(dialog), Qt::Key_Enter);
+                   EntryOf(dialog)->clear();
+                   QTest::keyClick(EntryOf(dialog), Qt::Key_Enter);
                  },
                  &answer),
              int(QDialog::Accepted));
@@ -97,8 +96,8 @@ class TextPromptTest : public QObject {
     QCOMPARE(Prompt(
                  "kept",
                  [](QDialog* dialog) {
-                   QTest::keyClicks(Entry(dialog), "typed");
-                   QTest::keyClick(Entry(dialog), Qt::Key_Escape);
+                   QTest::keyClicks(EntryOf(dialog), "typed");
+                   QTest::keyClick(EntryOf(dialog), Qt::Key_Escape);
                  },
                  &answer),
              int(QDialog::Rejected));
@@ -106,7 +105,7 @@ class TextPromptTest : public QObject {
     QCOMPARE(Prompt(
                  "kept",
                  [](QDialog* dialog) {
-                   QTest::keyClicks(Entry(dialog), "typed");
+                   QTest::keyClicks(EntryOf(dialog), "typed");
                    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
                  },
                  &answer),
@@ -120,12 +119,12 @@ class TextPromptTest : public QObject {
     const int result = Prompt(
         "red",
         [](QDialog* dialog) {
-          Entry(dialog)->setText("red}</style>");
-          QTest::keyClick(Entry(dialog), Qt::Key_Return);
+          EntryOf(dialog)->setText("red}</style>");
+          QTest::keyClick(EntryOf(dialog), Qt::Key_Return);
           QVERIFY(dialog->isVisible());
-          QCOMPARE(Entry(dialog)->text(), QString("red}</style>"));
-          Entry(dialog)->setText("navy");
-          QTest::keyClick(Entry(dialog), Qt::Key_Return);
+          QCOMPARE(EntryOf(dialog)->text(), QString("red}</style>"));
+          EntryOf(dialog)->setText("navy");
+          QTest::keyClick(EntryOf(dialog), Qt::Key_Return);
         },
         &answer,
         [&](const std::string& typed) {
