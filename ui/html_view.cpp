@@ -58,10 +58,14 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
   connect(page_, &CSettingsWebPage::externalLinkRequested, this,
           &CExplorer1::externalLinkRequested);
   connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    has_document_ = ok;
+    // Every cancelled link click also ends in a failed load; the document
+    // shown stays as it was. A document being written was already marked as
+    // missing by WriteDocument, so a failure of that load needs nothing either.
+    if (!ok) return;
+    has_document_ = true;
     written_ = std::move(in_loading_text_);
     in_loading_text_.clear();
-    if (ok) WriteValues();
+    WriteValues();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "app/language_table.h"
 #include "project/settings_file.h"
 #include "ui/button_pictures.h"
+#include "ui/command_dispatch.h"
 #include "ui/html_view.h"
 #include "ui/logic/window_layout.h"
 #include "ui/logic/window_placement.h"
@@ -84,6 +85,11 @@ CMain::CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& ser
   view_->setObjectName("c1000");
   connect(view_, &CExplorer1::commandRequested, this, &CMain::OnCommandLink);
   connect(view_, &CExplorer1::externalLinkRequested, this, &CMain::OnExternalLink);
+  commands_ = new CommandDispatcher(settings_, lang_, services_, fonts_, this, [this]() {
+    RefreshTitle();
+    ShowProjectValues();
+  });
+  connect(this, &CMain::commandLinkClicked, commands_, &CommandDispatcher::RunCommandLink);
   CreateButtons();
   CreateShortcuts();
   RefreshTitle();

@@ -26,6 +26,7 @@ namespace tavolin {
 struct CAppSettings;
 class CLanguageTable;
 class CExplorer1;
+class CommandDispatcher;
 class CStaticMenu;
 class UiServices;
 
@@ -52,6 +53,8 @@ class CMain : public QWidget {
 
   const UiFonts& Fonts() const { return fonts_; }
   CExplorer1* View() const { return view_; }
+  // Runs the settings page's command links.
+  CommandDispatcher* Commands() const { return commands_; }
   CAppSettings& Settings() const { return settings_; }
   const CLanguageTable& Lang() const { return lang_; }
   UiServices& Services() const { return services_; }
@@ -107,6 +110,7 @@ class CMain : public QWidget {
   UiServices& services_;
   UiFonts fonts_;
   CExplorer1* view_ = nullptr;
+  CommandDispatcher* commands_ = nullptr;
   std::array<CStaticMenu*, 9> buttons_{};  // in the order of kButtonControls
   PixelRect placement_;                    // outer rectangle asked for at start
   bool shown_once_ = false;

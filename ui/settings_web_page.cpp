@@ -1,13 +1,13 @@
 #include "ui/settings_web_page.h"
 
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QWebEngineSettings>
+
+#include "ui/logic/command_address.h"
+#include "ui/qt_text.h"
 
 namespace tavolin {
 namespace {
-
-constexpr char kCommandHost[] = "tavolin.invalid";
 
 // Stands in for the window a link asked for: it hands the link's address to
 // the settings page and goes away without ever showing anything.
@@ -56,14 +56,9 @@ void CSettingsWebPage::LoadLoadingPage(const QUrl& address) {
 }
 
 QString CSettingsWebPage::CommandOf(const QUrl& address) {
-  static const QRegularExpression kName("^/([a-z0-9]+)$");
-  if (!address.isValid() || address.scheme() != "http" || address.host() != kCommandHost ||
-      address.port() != -1 || !address.userInfo().isEmpty() || address.hasQuery() ||
-      address.hasFragment()) {
-    return {};
-  }
-  const QRegularExpressionMatch match = kName.match(address.path(QUrl::FullyEncoded));
-  return match.hasMatch() ? match.captured(1) : QString();
+  if (!address.isValid()) return {};
+  const auto command = CommandOfAddress(FromQt(address.toString(QUrl::FullyEncoded)));
+  return command ? ToQt(*command) : QString();
 }
 
 void CSettingsWebPage::FollowLink(const QUrl& address) {

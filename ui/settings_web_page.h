@@ -24,9 +24,9 @@ class CSettingsWebPage : public QWebEnginePage {
   // Loads the loading page at `address`; only this exact address passes.
   void LoadLoadingPage(const QUrl& address);
 
-  // The name of a command address "http://tavolin.invalid/NAME": scheme, host
-  // and path must match exactly (NAME of lower-case letters and digits), with
-  // no port, user, query or fragment. Empty for any other address.
+  // The name of a command address "http://tavolin.invalid/NAME" for a known
+  // command NAME, with no port, user, query or fragment (CommandOfAddress).
+  // Empty for any other address, which is then an ordinary link.
   static QString CommandOf(const QUrl& address);
 
   // A link the user followed, from the page or from a request for a new window.

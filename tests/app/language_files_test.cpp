@@ -46,6 +46,8 @@ constexpr int kUsedEntries[] = {
     // list editor, text prompt, options dialog
     100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 114, 115, 116, 117, 154,
     161, 162, 163, 164,
+    // text prompt: values refused for the generated pages
+    610, 611, 612, 613,
     // project file filter, run prompts, generation dialog, page file filter
     210, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
     // project defaults

@@ -311,7 +311,10 @@ class SettingsPageTest : public QObject {
     Click("choose");
     QVERIFY(commands.wait(10000));
     QCOMPARE(commands.first().first().toString(), QString("selectfolder"));
-    QCOMPARE(Services().calls.size(), size_t{0});
+    // The command ran: it asked for a folder and got no answer.
+    QCOMPARE(Services().calls.size(), size_t{1});
+    QCOMPARE(Services().calls.at(0).kind, Kind::kFolder);
+    Services().calls.clear();
 
     Click("web");
     QVERIFY(QTest::qWaitFor([&] { return !Services().calls.empty(); }, 10000));

@@ -10,6 +10,7 @@
 
 #include "app/silent_run.h"
 #include "app/text.h"
+#include "shell_text.h"
 #include "temp_folder.h"
 
 namespace tavolin {
@@ -17,18 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
+std::string ReadFile(const fs::path& path) { return testing::ReadWholeFile(path); }
 
 class NoDisplayStart : public ::testing::Test {
  protected:

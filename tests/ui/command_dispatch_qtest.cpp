@@ -1,0 +1,172 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/app_settings.h"
+#include "app/language_table.h"
+#include "project/project.h"
+#include "ui/command_dispatch.h"
+#include "ui/dialog_driver.h"
+#include "ui/recording_services.h"
+#include "ui/ui_fonts.h"
+
+using tavolin::CAppSettings;
+using tavolin::CLanguageTable;
+using tavolin::CommandDispatcher;
+using tavolin::testing::EntryOf;
+using tavolin::testing::RecordingServices;
+using tavolin::testing::TypeAndEnter;
+using tavolin::testing::WhenShown;
+using Kind = RecordingServices::Kind;
+
+class CommandDispatchTest : public QObject {
+  Q_OBJECT
+
+ private:
+  CLanguageTable lang_;
+  tavolin::UiFonts fonts_;
+  CAppSettings settings_;
+  RecordingServices services_;
+  int changes_ = 0;
+  std::unique_ptr<CommandDispatcher> dispatcher_;
+
+  tavolin::CProject& project() { return settings_.Project; }
+  void Run(const char* name) { dispatcher_->RunCommandLink(name); }
+
+ private slots:
+  void initTestCase() {
+    for (int n = 0; n < 700; ++n) lang_.Set(n, "entry " + std::to_string(n));
+    lang_.Set(300, "Index of Files");
+    fonts_ = tavolin::CreateUiFonts();
+    dispatcher_ = std::make_unique<CommandDispatcher>(settings_, lang_, services_, fonts_, nullptr,
+                                                      [this]() { ++changes_; });
+  }
+
+  void init() {
+    tavolin::ResetProject(project(), lang_);
+    services_.calls.clear();
+    services_.paths.clear();
+    changes_ = 0;
+  }
+
+  void cleanup() {
+    QVERIFY(!tavolin::testing::TakeDialogTimedOut());
+    QVERIFY(!dispatcher_->Busy());
+  }
+
+  void aSwitchChangesAtOnce() {
+    Run("subfolder");
+    QCOMPARE(project().SOURCE_SUBFOLDER, std::string("N"));
+    QCOMPARE(project().Saved, uint8_t(0));
+    QCOMPARE(changes_, 1);
+  }
+
+  void helpOpensItsAddressAndChangesNothing() {
+    Run("helpme3");
+    QCOMPARE(services_.CallsOf(Kind::kOpenAddress).size(), size_t(1));
+    QCOMPARE(services_.calls[0].text, std::string("entry 382"));
+    QCOMPARE(changes_, 0);
+    QCOMPARE(project().Saved, uint8_t(1));
+  }
+
+  void theFolderPickerSetsTheSourceFolderUnlessCancelled() {
+    settings_.MRUSFOLDER = "/recent/";
+    services_.paths = {std::nullopt, std::string("/srv/files")};
+    Run("selectfolder");
+    QCOMPARE(changes_, 0);
+    QVERIFY(project().SOURCE_FOLDER.empty());
+    Run("selectfolder");
+    QCOMPARE(changes_, 1);
+    QCOMPARE(project().SOURCE_FOLDER, std::string("/srv/files/"));
+    QCOMPARE(settings_.MRUSFOLDER, std::string("/srv/files/"));
+    const auto calls = services_.CallsOf(Kind::kFolder);
+    QCOMPARE(calls.size(), size_t(2));
+    QCOMPARE(calls[0].caption, std::string("entry 60"));
+    QCOMPARE(calls[0].text, std::string("/recent/"));
+  }
+
+  void aTextPromptStoresTheTrimmedAnswerOrNothingWhenCancelled() {
+    WhenShown("CTextEdit", [](QDialog* d) {
+      QCOMPARE(EntryOf(d)->text(), QString("Index of Files"));
+      TypeAndEnter(d, "  My Files ");
+    });
+    Run("maintitle");
+    QCOMPARE(project().TEXT_MAINTITLE, std::string("My Files"));
+    QCOMPARE(changes_, 1);
+
+    project().Saved = 1;
+    WhenShown("CTextEdit", [](QDialog* d) {
+      QTest::keyClicks(EntryOf(d), "ignored");
+      QTest::keyClick(EntryOf(d), Qt::Key_Escape);
+    });
+    Run("maintitle");
+    QCOMPARE(project().TEXT_MAINTITLE, std::string("My Files"));
+    QCOMPARE(project().Saved, uint8_t(1));
+    QCOMPARE(changes_, 1);
+
+    WhenShown("CTextEdit", [](QDialog* d) { TypeAndEnter(d, ""); });
+    Run("maintitle");
+    QCOMPARE(project().TEXT_MAINTITLE, std::string("Index of Files"));
+  }
+
+  void aRefusedValueIsExplainedAndThePromptStaysForCorrection() {
+    WhenShown("CTextEdit", [this](QDialog* d) {
+      TypeAndEnter(d, "0");
+      QVERIFY(d->isVisible());
+      QCOMPARE(services_.calls.size(), size_t(1));
+      QCOMPARE(services_.calls[0].caption, std::string("entry 84"));
+      QCOMPARE(services_.calls[0].text, std::string("entry 121"));
+      TypeAndEnter(d, "AUTO");
+    });
+    Run("wfile");
+    QCOMPARE(project().TABLE_WFILE, std::string("auto"));
+
+    services_.calls.clear();
+    const std::string before = project().CSS_TEXTCOLOR;
+    WhenShown("CTextEdit", [this](QDialog* d) {
+      TypeAndEnter(d, "red}</style><script>");
+      QCOMPARE(services_.calls.size(), size_t(1));
+      QCOMPARE(services_.calls[0].caption, std::string("entry 111"));
+      QCOMPARE(services_.calls[0].text, std::string("entry 112 ;{}<>\\"));
+      d->reject();
+    });
+    Run("textcolor");
+    QCOMPARE(project().CSS_TEXTCOLOR, before);
+  }
+
+  void theListEditorCommitsOnlyOnOk() {
+    WhenShown("CIncludesExcludes", [](QDialog* d) {
+      TypeAndEnter(d, ".JPG");
+      QTest::mouseClick(d->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    });
+    Run("includes");
+    QVERIFY(project().SOURCE_INCLUDES.empty());
+    QCOMPARE(changes_, 0);
+
+    WhenShown("CIncludesExcludes", [](QDialog* d) {
+      TypeAndEnter(d, ".JPG");
+      QTest::mouseClick(d->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    Run("includes");
+    QCOMPARE(project().SOURCE_INCLUDES, std::vector<std::string>{".jpg"});
+    QCOMPARE(changes_, 1);
+    QCOMPARE(project().Saved, uint8_t(0));
+  }
+
+  void aClickWhileADialogIsOpenIsDropped() {
+    WhenShown("CTextEdit", [this](QDialog* d) {
+      Run("subfolder");
+      Run("maintitle");
+      QCOMPARE(project().SOURCE_SUBFOLDER, std::string("Y"));
+      d->reject();
+    });
+    Run("foldertitle");
+    QCOMPARE(project().SOURCE_SUBFOLDER, std::string("Y"));
+    QCOMPARE(changes_, 0);
+    Run("subfolder");
+    QCOMPARE(changes_, 1);
+  }
+};
+
+QTEST_MAIN(CommandDispatchTest)
+#include "command_dispatch_qtest.moc"

@@ -1,0 +1,67 @@
+// What each command link of the settings page does to the project. Commands
+// that need the user (a folder, a list, a line of text) are answered with the
+// step the window has to take; the window then hands the answer back here, so
+// every decision about values is made without a toolkit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavolin {
+
+struct CAppSettings;
+struct CProject;
+class CLanguageTable;
+
+struct CommandStep {
+  enum class Kind {
+    kNothing,      // unknown command name
+    kChanged,      // the project was changed and its Saved flag cleared
+    kOpenAddress,  // open `text` with the system's default handler
+    kPickFolder,   // folder picker titled by entry `entry`, starting at `text`
+    kEditList,     // list editor for the include (`includes`) or exclude list
+    kAskText,      // text prompt labelled by entry `entry`, starting with `text`
+  };
+  Kind kind = Kind::kNothing;
+  std::string text;
+  int entry = 0;
+  bool includes = false;
+};
+
+// Carries out the command `name` (see CommandNames()). Switches, cycles, sorts
+// and the layout change the project at once; the others say what to ask.
+CommandStep RunCommand(std::string_view name, CAppSettings& settings, const CLanguageTable& lang);
+
+// The folder picker's answer to "selectfolder"; empty means cancelled and
+// changes nothing. Returns whether the project changed.
+bool ApplyPickedFolder(std::string folder, CAppSettings& settings);
+
+// The list editor ended with OK: it has already replaced the list.
+void ApplyEditedList(CProject& project);
+
+// Why a typed text cannot be stored, as a message box tells the user.
+struct Refusal {
+  std::string caption;
+  std::string message;
+};
+
+// The refusal a confirmed text for the text command `name` would meet, if
+// any: the command's own rule (the name column cannot be left out) and what
+// the field may hold in a generated page.
+std::optional<Refusal> CheckTextAnswer(std::string_view name, std::string_view typed,
+                                       const CLanguageTable& lang);
+
+// The outcome of a confirmed text prompt.
+struct TextAnswer {
+  bool stored = false;  // false: refused or no text command; the project is unchanged
+  Refusal refusal;
+};
+
+// The text prompt's confirmed answer to the text command `name`. The text is
+// trimmed and shaped by the command's rule; an accepted value is stored (also
+// when unchanged) and clears Saved.
+TextAnswer ApplyTextAnswer(std::string_view name, std::string_view typed, CProject& project,
+                           const CLanguageTable& lang);
+
+}  // namespace tavolin

@@ -1,0 +1,74 @@
+#include "ui/text_prompt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/language_table.h"
+#include "ui/qt_text.h"
+#include "ui/ui_fonts.h"
+
+namespace tavolin {
+
+CTextEdit::CTextEdit(const CLanguageTable& lang, const UiFonts& fonts, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("CTextEdit");
+  setWindowTitle(ToQt(lang.Text(115)));
+
+  label_ = new QLabel(this);
+  label_->setObjectName("c1015");
+  label_->setFont(fonts.TitleFont);
+  label_->setWordWrap(true);
+  label_->setTextFormat(Qt::PlainText);
+
+  entry_ = new QLineEdit(this);
+  entry_->setObjectName("c1005");
+  entry_->setFont(fonts.TextFont);
+  entry_->setMinimumWidth(480);
+  label_->setBuddy(entry_);
+
+  auto* ok = new QPushButton(ToQt(lang.Text(116)), this);
+  ok->setObjectName("ok");
+  ok->setFont(fonts.TextFont);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(ToQt(lang.Text(117)), this);
+  cancel->setObjectName("cancel");
+  cancel->setFont(fonts.TextFont);
+  cancel->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label_);
+  layout->addWidget(entry_);
+  layout->addSpacing(8);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(ok, &QPushButton::clicked, this, &CTextEdit::accept);
+  connect(cancel, &QPushButton::clicked, this, &CTextEdit::reject);
+  entry_->setFocus();
+}
+
+void CTextEdit::SetLabelText(const std::string& label) { label_->setText(ToQt(label)); }
+
+void CTextEdit::SetValueText(const std::string& value) {
+  value_ = value;
+  entry_->setText(ToQt(value));
+}
+
+void CTextEdit::accept() {
+  std::string typed = FromQt(entry_->text());
+  if (check_ && !check_(typed)) {
+    entry_->setFocus();
+    return;
+  }
+  value_ = std::move(typed);
+  QDialog::accept();
+}
+
+}  // namespace tavolin
