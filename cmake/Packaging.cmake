@@ -1,0 +1,42 @@
+# Installation layout and the Debian package (cpack -G DEB).
+#
+# The program finds its language files in res/ beside its own file (resolved
+# through /proc/self/exe), so both live together in lib/tavolin/ and bin/ holds
+# a relative link to the program.
+set(TAVOLIN_INSTALL_DIR lib/tavolin)
+install(TARGETS tabulet RUNTIME DESTINATION ${TAVOLIN_INSTALL_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/ DESTINATION ${TAVOLIN_INSTALL_DIR}/res
+        PATTERN "templates" EXCLUDE PATTERN ".keep" EXCLUDE)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install)
+file(CREATE_LINK ../${TAVOLIN_INSTALL_DIR}/tabulet ${CMAKE_BINARY_DIR}/install/tabulet SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/install/tabulet DESTINATION bin)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavolin)
+set(CPACK_PACKAGE_VENDOR "Vornat")
+set(CPACK_PACKAGE_CONTACT "Tavolin maintainers <tavolin@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Static HTML index pages of a folder tree")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Tavolin publishes a folder tree as static HTML index pages. A project describes the "
+    "listing (filters, order, layout, columns, links, formats, texts and colours); the window "
+    "edits and runs it, and tabulet --run generates a saved project unattended (cron).")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Library dependencies are read from the program by dpkg-shlibdeps; the
+# WebEngine helper process is a separate program the libraries do not name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TAVOLIN_WINDOW)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
+endif()
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# The package of this build folder, unpacked into a scratch root and run.
+if(TAVOLIN_TESTS AND NOT TAVOLIN_FUZZ)
+  add_test(NAME package_check
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-check --build ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_check PROPERTIES TIMEOUT 120)
+endif()
