@@ -27,9 +27,10 @@ constexpr int kRefusedFileName = 620;
 constexpr int kSourceUnreadable = 621;
 constexpr int kNothingWritten = 622;
 
-// How often the counters are read while the worker runs, and how long the
-// dialog stays after the run before it closes.
-constexpr int kCounterIntervalMs = 200;
+// How often the counters are read while the worker runs: twice within the
+// 200 ms a person should never wait for a sign of progress, so a late tick on a
+// busy machine still keeps it. And how long the dialog stays after the run.
+constexpr int kCounterIntervalMs = 100;
 constexpr int kCloseDelayMs = 200;
 
 std::string WithValue(std::string text, std::string_view value) {
@@ -96,6 +97,7 @@ CWorkDialog::CWorkDialog(CAppSettings& settings, const CLanguageTable& lang,
   ShowOutputFile();
   RefreshCounters();
   counter_timer_.setInterval(kCounterIntervalMs);
+  counter_timer_.setTimerType(Qt::PreciseTimer);
   connect(&counter_timer_, &QTimer::timeout, this, &CWorkDialog::RefreshCounters);
 }
 
@@ -214,6 +216,7 @@ void CWorkDialog::OnWorkerFinished() {
   RefreshCounters();
   state_ = State::kFinishing;
   QTimer::singleShot(kCloseDelayMs, this, &CWorkDialog::OnCloseTimer);
+  emit runEnded();
 }
 
 void CWorkDialog::OnCloseTimer() {

@@ -52,6 +52,10 @@ class CWorkDialog : public QDialog {
   // Every way of closing ends here; refused while the worker may still run.
   void done(int result) override;
 
+ signals:
+  // The worker has ended; the dialog closes shortly after.
+  void runEnded();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

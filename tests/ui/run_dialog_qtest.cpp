@@ -220,6 +220,26 @@ class RunDialogTest : public QObject {
     QVERIFY(services_->calls.empty());
   }
 
+  // The owner may go away during a run, while the worker waits for a message
+  // box to be answered on this thread: the destruction must neither hang nor
+  // show the box afterwards.
+  void destroyingTheDialogDuringARunEndsTheWorker() {
+    FakeFileSystem tree;
+    tree.Add(folder_->Slash() + "src/a.txt", 10);
+    Gate gate;
+    tree.OnRead = [&gate](const std::string&) { gate.Wait(); };
+    MakeFile(folder_->Path() / "plain");
+    SetOutput(folder_->Slash() + "plain/out/");
+    auto dialog = std::make_unique<CWorkDialog>(*settings_, lang_, *services_, tree, font_);
+    dialog->show();
+    Click(*dialog, "c1007");
+    QTRY_VERIFY(gate.Reached());
+    gate.Open();
+    dialog.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(services_->calls.empty());
+  }
+
   void cancelBeforeStartClosesAtOnce() {
     CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
     dialog.show();
