@@ -111,14 +111,19 @@ WindowRun DialogRun(CAppSettings& settings, const CLanguageTable& lang, FileSyst
   return result;
 }
 
-// Waits for the counters to move, then takes the picture and lets the run end.
+// Takes the picture at the first counter change after `after_ms`, while the
+// run is still counting, and lets the run end.
 int Shot(CAppSettings& settings, const CLanguageTable& lang, FileSystem& fs,
          const QString& picture, int after_ms) {
   testing::RecordingServices services;
   CWorkDialog dialog(settings, lang, services, fs, QApplication::font());
   dialog.show();
   bool saved = false;
-  QTimer::singleShot(after_ms, &dialog, [&] { saved = dialog.grab().save(picture); });
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(dialog.findChild<QLineEdit*>("c1025"), &QLineEdit::textChanged, [&] {
+    if (!saved && clock.elapsed() >= after_ms) saved = dialog.grab().save(picture);
+  });
   QEventLoop loop;
   QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
   dialog.findChild<QPushButton*>("c1007")->click();

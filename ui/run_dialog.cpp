@@ -139,6 +139,7 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   files_found_ = AddField(*grid, 1025, 7, 1, 1, true);
   AddLabel(*grid, 1030, lang_.Text(224), 7, 2);
   files_listed_ = AddField(*grid, 1029, 7, 3, 1, true);
+  grid->setRowMinimumHeight(8, 16);
   grid->setRowStretch(8, 1);
 
   cancel_ = new QPushButton(ToQt(lang_.Text(215)));
@@ -155,7 +156,7 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   connect(choose_, &QPushButton::clicked, this, &CWorkDialog::OnChooseOutputFile);
   connect(start_, &QPushButton::clicked, this, &CWorkDialog::OnStart);
   connect(cancel_, &QPushButton::clicked, this, &CWorkDialog::reject);
-  resize(706, 393);
+  resize(706, sizeHint().height());
 }
 
 void CWorkDialog::ShowOutputFile() {
