@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -29,7 +28,8 @@ constexpr std::string_view kMissingLanguageText =
 // apostrophes are ordinary characters of a Linux path and stay.
 std::string CleanProgramPath(std::string_view path) {
   size_t begin = 0;
-  while (begin < path.size() && (path[begin] == ' ' || (path[begin] >= '\t' && path[begin] <= '\r'))) {
+  while (begin < path.size() &&
+         (path[begin] == ' ' || (path[begin] >= '\t' && path[begin] <= '\r'))) {
     ++begin;
   }
   return std::string(path.substr(begin));
@@ -67,9 +67,8 @@ std::string MakeDataFolder(const std::string& documents) {
 void ReadConfig(CAppSettings& settings, const SettingsFile& config) {
   const std::optional<std::string> autoupdate = config.Get("CONFIG", "AUTOUPDATE");
   settings.AUTOUPDATE =
-      (!autoupdate || ParseLeadingInt(FirstCharacters(*autoupdate, kMaxValueCharacters)) == 1)
-          ? 1
-          : 0;
+      (!autoupdate || ParseLeadingInt(FirstCharacters(*autoupdate, kMaxValueCharacters)) == 1) ? 1
+                                                                                               : 0;
 
   for (auto [key, field] : {std::pair{"MRUSFOLDER", &settings.MRUSFOLDER},
                             std::pair{"MRUOFOLDER", &settings.MRUOFOLDER},
@@ -95,65 +94,76 @@ bool IsFirstStart(const SettingsFile& config) {
 }
 
 void CheckForUpdates(CAppSettings& settings, const CLanguageTable& lang,
-                     const SettingsFile& config, Platform& platform) {
-  const auto fetch_start = std::chrono::steady_clock::now();
-  FetchUpdateInfo(settings.UPDATEURL, kProductCode, settings.Update);
-  const auto fetch_time = std::chrono::steady_clock::now() - fetch_start;
+                     const StartupUpdateCheck& check, Platform& platform) {
+  settings.Update = RunStartupUpdateCheck(check);
   if (settings.AUTOUPDATE == 1) {
     if (UpdatePrompt* prompt = platform.Prompt()) {
       ShowUpdateNotice(settings.Update, lang.Text(40), lang.Text(41), lang.Text(31), *prompt);
-    }
-  }
-  if (IsFirstStart(config)) {
-    // Both requests share one time limit, so an unreachable server delays a
-    // start by no more than the limit of one request.
-    HttpOptions options;
-    options.total_timeout -= std::chrono::duration_cast<std::chrono::milliseconds>(fetch_time);
-    options.connect_timeout = std::min(options.connect_timeout, options.total_timeout);
-    if (options.total_timeout.count() > 0) {
-      SendFirstStartRequest(settings.UPDATEURL, kProductCode,
-                            settings.LanguageId == 1 ? "DE" : "EN", options);
     }
   }
 }
 
 }  // namespace
 
-InitResult InitApplication(CAppSettings& settings, CLanguageTable& lang, Platform& platform) {
+InitResult InitApplication(CAppSettings& settings, CLanguageTable& lang, Platform& platform,
+                           UpdateCheckTiming timing) {
   const std::string program_path = CleanProgramPath(platform.ProgramPath());
   const size_t slash = program_path.rfind('/');
   const std::string_view file_name =
       std::string_view(program_path).substr(slash == std::string::npos ? 0 : slash + 1);
   if (slash == std::string::npos || AsciiLower(file_name) != kProgramFileName) {
-    return {false, -1, false};
+    return {false, -1, false, {}};
   }
   settings.ProgramFolder = program_path.substr(0, slash + 1);
 
   settings.DataFolder = MakeDataFolder(platform.DocumentsFolder());
   settings.ConfigPath = settings.DataFolder.empty() ? "" : settings.DataFolder + "config.ini";
 
-  const SettingsFile config = settings.ConfigPath.empty()
-                                  ? SettingsFile()
-                                  : SettingsFile::Load(settings.ConfigPath,
-                                                       SettingsFile::Encoding::kUtf8);
+  const SettingsFile config =
+      settings.ConfigPath.empty()
+          ? SettingsFile()
+          : SettingsFile::Load(settings.ConfigPath, SettingsFile::Encoding::kUtf8);
   ReadConfig(settings, config);
 
   if (!LoadLanguageFile(settings.ProgramFolder + "res/" + settings.LANGFILE, lang)) {
     // Without a window the message goes to standard error, so a scheduled run
     // leaves a trace too.
     platform.ShowError(kMissingLanguageCaption, kMissingLanguageText);
-    return {false, 0, true};
+    return {false, 0, true, {}};
   }
 
-  if (settings.SilentRun == 0) CheckForUpdates(settings, lang, config, platform);
-  return {true, 0, false};
+  InitResult result;
+  result.update_check = {settings.UPDATEURL, settings.LanguageId == 1 ? "DE" : "EN",
+                         IsFirstStart(config)};
+  if (settings.SilentRun == 0 && timing == UpdateCheckTiming::kDuringInit) {
+    CheckForUpdates(settings, lang, result.update_check, platform);
+  }
+  return result;
+}
+
+UpdateInfo RunStartupUpdateCheck(const StartupUpdateCheck& check) {
+  UpdateInfo info;
+  const auto fetch_start = std::chrono::steady_clock::now();
+  FetchUpdateInfo(check.update_url, kProductCode, info);
+  const auto fetch_time = std::chrono::steady_clock::now() - fetch_start;
+  if (check.first_start) {
+    // Both requests share one time limit, so an unreachable server delays a
+    // start by no more than the limit of one request.
+    HttpOptions options;
+    options.total_timeout -= std::chrono::duration_cast<std::chrono::milliseconds>(fetch_time);
+    options.connect_timeout = std::min(options.connect_timeout, options.total_timeout);
+    if (options.total_timeout.count() > 0) {
+      SendFirstStartRequest(check.update_url, kProductCode, check.language_code, options);
+    }
+  }
+  return info;
 }
 
 std::string UpdateWindowTitle(CAppSettings& settings, const CLanguageTable& lang) {
   CProject& project = settings.Project;
   if (project.FileName.empty()) project.FileName = lang.Text(0);
-  std::string title = std::string(kProductName) + " " + kProductVersionText + " - " +
-                      project.FileName;
+  std::string title =
+      std::string(kProductName) + " " + kProductVersionText + " - " + project.FileName;
   if (project.Saved == 0) title += " *";
   return title;
 }

@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 
-#include "app/text.h"
-
 #include <optional>
+
+#include "app/text.h"
 
 namespace tavolin {
 namespace {
@@ -61,6 +61,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine result;
   if (lower.find("tabulet") == std::string::npos ||
       lower.find(kSilentSwitch) == std::string::npos) {
+    // A desktop file or a double click on a project file passes its path.
+    if (argv.size() == 2 && !argv[1].empty() && !ContainsNoCase(argv[1], kSilentSwitch)) {
+      result.project_path = argv[1];
+    }
     return result;
   }
   const size_t at = lower.find(kSilentSwitchWithPath);
@@ -78,8 +82,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
 std::string UsageText() {
   return "Usage: tabulet --run PROJECT.kelo     generate the listing of a saved project\n"
          "       tabulet /runsilent=PROJECT.kelo  the same, in the classic form\n"
-         "       tabulet --help | --version\n"
-         "Without a project the window starts; this build has no window yet.\n";
+         "       tabulet [PROJECT.kelo]           the window, with that project loaded\n"
+         "       tabulet --help | --version\n";
 }
 
 }  // namespace tavolin

@@ -8,7 +8,7 @@ namespace tavolin {
 
 struct CommandLine {
   enum class Mode {
-    kWindow,         // no recognised switch: the main window
+    kWindow,         // no recognised switch: the main window, with project_path if given
     kSilent,         // "/runsilent=PATH": generate the project, no window
     kSilentNoPath,   // "/runsilent" without "=": end at once, nothing done
     kRun,            // "--run PATH": the same silent run, the path taken as given
@@ -25,7 +25,8 @@ struct CommandLine {
 // line (arguments joined by blanks), lower-cased: it needs "tabulet" and
 // "/runsilent"; the first "/runsilent=" counts and the path runs to the end,
 // quotes removed, blanks trimmed. The path keeps its own letter case, since
-// Linux file names are case-sensitive.
+// Linux file names are case-sensitive. In window mode a single argument is the
+// project to open.
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);
 
 std::string UsageText();

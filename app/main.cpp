@@ -9,12 +9,15 @@
 #include "app/instance_lock.h"
 #include "app/linux_platform.h"
 #include "app/silent_run.h"
+#if TAVOLIN_WINDOW
+#include "ui/window_entry.h"
+#endif
 
 namespace {
 
 using tavolin::CommandLine;
 
-int Start(const CommandLine& command) {
+int Start(const CommandLine& command, int& argc, char** argv) {
   using Mode = CommandLine::Mode;
   switch (command.mode) {
     case Mode::kHelp:
@@ -57,8 +60,15 @@ int Start(const CommandLine& command) {
       return tavolin::RunSilent({command.project_path, show_progress}, platform);
     }
     default:
+#if TAVOLIN_WINDOW
+      return tavolin::RunWindow(argc, argv, {lock_path, command.project_path});
+#else
+      (void)argc;
+      (void)argv;
+      std::fputs("tabulet: this build has no window\n", stderr);
       std::fputs(tavolin::UsageText().c_str(), stderr);
       return tavolin::kExitUsage;
+#endif
   }
 }
 
@@ -66,5 +76,5 @@ int Start(const CommandLine& command) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
-  return Start(tavolin::ParseCommandLine(arguments));
+  return Start(tavolin::ParseCommandLine(arguments), argc, argv);
 }

@@ -17,6 +17,7 @@ enum ExitStatus : int {
   kExitPageFailed = 5,
   kExitLanguageMissing = 6,
   kExitSourceUnreadable = 7,
+  kExitNoDisplay = 8,  // a window start without a display
 };
 
 struct SilentRunRequest {

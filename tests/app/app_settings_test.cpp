@@ -309,6 +309,31 @@ TEST_F(InitApplicationTest, UpdateCheckAndFirstStartRequest) {
   }
 }
 
+// The window asks the server itself, after it is shown: initialisation then
+// stays off the network and hands over what the check needs.
+TEST_F(InitApplicationTest, WindowCanLeaveTheUpdateCheckToTheCaller) {
+  TestHttpServer server;
+  server.Serve("download/online-update-KELO.txt", "<V>3</V><M>5</M><B>0</B><R>1</R><Y>2024</Y>");
+  WriteFile(program_folder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
+  WriteConfig("[CONFIG]\r\nUPDATEURL=" + server.Url() + "\r\nLANGFILE=deutsch.lang\r\n");
+  settings_.SilentRun = 0;
+  platform_.has_window = true;
+  const InitResult result = InitApplication(settings_, lang_, platform_, UpdateCheckTiming::kByCaller);
+  ASSERT_TRUE(result.proceed);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(settings_.Update.V, -1);
+  EXPECT_EQ(result.update_check.update_url, server.Url());
+  EXPECT_EQ(result.update_check.language_code, "DE");
+  EXPECT_TRUE(result.update_check.first_start);
+
+  const UpdateInfo info = RunStartupUpdateCheck(result.update_check);
+  EXPECT_EQ(info.V, 3);
+  EXPECT_EQ(info.M, 5);
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].path, "/install/KELO-DE");
+  EXPECT_TRUE(platform_.prompt.questions.empty());
+}
+
 TEST(UpdateWindowTitle, NameAndUnsavedMark) {
   CLanguageTable lang;
   lang.Set(0, "Untitled");

@@ -27,6 +27,9 @@ TEST(CommandLine, Forms) {
       // Without "tabulet" anywhere the window starts.
       {{"/opt/lister", "/runsilent=/a.kelo"}, Mode::kWindow, ""},
       {{"/opt/tabulet"}, Mode::kWindow, ""},
+      // One plain argument is the project the window opens.
+      {{"/opt/tabulet", "/home/a/My Plan.kelo"}, Mode::kWindow, "/home/a/My Plan.kelo"},
+      {{"/opt/tabulet", "a.kelo", "b.kelo"}, Mode::kWindow, ""},
       {{"tabulet", "--run", "/x/My Project.kelo"}, Mode::kRun, "/x/My Project.kelo"},
       {{"tabulet", "--run=/x/p.kelo"}, Mode::kRun, "/x/p.kelo"},
       {{"tabulet", "--run"}, Mode::kUsageError, ""},

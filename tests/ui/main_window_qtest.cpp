@@ -1,0 +1,371 @@
+// The real main window, offscreen: controls found by name, dialogs answered
+// through the recording services.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <future>
+#include <memory>
+
+#include "app/instance_lock.h"
+#include "ui/html_view.h"
+#include "ui/logic/window_layout.h"
+#include "ui/main_window.h"
+#include "ui/picture_button.h"
+#include "ui/show_window_listener.h"
+#include "ui/update_notice.h"
+#include "ui/window_fixture.h"
+
+namespace tavolin {
+namespace {
+
+using testing::RecordingServices;
+using testing::WindowFixture;
+using Kind = RecordingServices::Kind;
+
+// A window with its own fixture, shown and active so that shortcuts reach it.
+struct ShownWindow {
+  explicit ShownWindow(const std::string& config = "") {
+    if (!config.empty()) fixture.WriteConfig(config);
+    window = std::make_unique<CMain>(fixture.settings, fixture.lang, fixture.services);
+    window->ShowPlaced();
+    window->activateWindow();
+  }
+  bool Active() { return QTest::qWaitForWindowActive(window.get()); }
+  CStaticMenu* Button(const char* name) { return window->findChild<CStaticMenu*>(name); }
+
+  WindowFixture fixture;
+  std::unique_ptr<CMain> window;
+};
+
+QRect ToQRect(const PixelRect& r) {
+  return QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+}
+
+// A socket file as a crashed instance leaves it: bound, never removed.
+void LeaveStaleSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+  QVERIFY(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+  close(fd);
+  QVERIFY(std::filesystem::exists(path));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ControlsAreFoundByName() {
+    ShownWindow shown;
+    CMain& window = *shown.window;
+    QVERIFY(window.findChild<CExplorer1*>("c1000") != nullptr);
+    const char* names[] = {"button_source_folder", "button_run",     "button_new",
+                           "button_open",          "button_save",    "button_save_as",
+                           "button_help",          "button_options", "button_web_site"};
+    for (const char* name : names) QVERIFY2(shown.Button(name) != nullptr, name);
+    QCOMPARE(window.windowTitle(), QString("Vornat Tavolin 3.4 - Untitled"));
+    QVERIFY(window.minimumWidth() >= 1000 && window.minimumHeight() >= 570);
+  }
+
+  void GeometryFollowsTheClientWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("minimum") << 1000;
+    QTest::newRow("1234") << 1234;
+    QTest::newRow("wide") << 1900;
+  }
+  void GeometryFollowsTheClientWidth() {
+    QFETCH(int, width);
+    ShownWindow shown;
+    CMain& window = *shown.window;
+    window.resize(width, 700);
+    QTRY_COMPARE(window.width(), width);
+    const MainWindowLayout layout = ComputeMainWindowLayout(width, 700, 100, 80);
+    for (const ButtonPlace& place : layout.buttons) {
+      const auto buttons = window.findChildren<CStaticMenu*>();
+      const auto it = std::find_if(buttons.begin(), buttons.end(),
+                                   [&](CStaticMenu* b) { return b->Control() == place.control; });
+      QVERIFY(it != buttons.end());
+      QCOMPARE((*it)->geometry(), ToQRect(place.rect));
+    }
+    QCOMPARE(window.findChild<CExplorer1*>("c1000")->geometry(), QRect(0, 81, width, 700 - 81));
+    // The right group ends flush with the window's right edge.
+    QCOMPARE(shown.Button("button_web_site")->geometry().right(), width - 1);
+  }
+
+  void ButtonHoverPressAndClick() {
+    ShownWindow shown;
+    CStaticMenu* run = shown.Button("button_run");
+    QVERIFY(run != nullptr);
+    QCOMPARE(run->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(run->focusPolicy(), Qt::NoFocus);
+    QVERIFY(run->toolTip().contains("Run") && run->toolTip().contains("F5"));
+    QSignalSpy clicks(run, &CStaticMenu::clicked);
+
+    const QImage normal = run->grab().toImage();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(run, &enter);
+    QVERIFY(run->IsHovered());
+    QVERIFY(run->grab().toImage() != normal);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(run, &leave);
+    QVERIFY(!run->IsHovered());
+    QCOMPARE(run->grab().toImage(), normal);
+
+    QApplication::sendEvent(run, &enter);
+    QTest::mousePress(run, Qt::RightButton, {}, QPoint(10, 10));
+    QCOMPARE(clicks.count(), 0);
+    // The click comes on button-down, with the normal picture already back.
+    QTest::mousePress(run, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 1008);
+    QVERIFY(!run->IsHovered());
+    QTest::mouseRelease(run, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(clicks.count(), 1);
+    // Run without a source folder says so.
+    QTRY_COMPARE(shown.fixture.services.CallsOf(Kind::kInformation).size(), size_t{1});
+    QCOMPARE(shown.fixture.services.calls.back().caption, shown.fixture.lang.Text(213));
+  }
+
+  void KeyboardShortcutsRunCommands() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    RecordingServices& services = shown.fixture.services;
+    QTest::keyClick(shown.window.get(), Qt::Key_F1);
+    QTest::keyClick(shown.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(shown.window.get(), Qt::Key_F5);
+    QCOMPARE(services.calls.size(), size_t{3});
+    QCOMPARE(services.calls[0].kind, Kind::kOpenAddress);
+    QCOMPARE(services.calls[0].text, shown.fixture.lang.Text(34));
+    // Save of a project without file asks for one, with the project filter.
+    QCOMPARE(services.calls[1].kind, Kind::kSaveFile);
+    QCOMPARE(services.calls[1].file.filter, shown.fixture.lang.Text(210));
+    QCOMPARE(services.calls[1].file.default_suffix, std::string("kelo"));
+    QCOMPARE(services.calls[1].file.folder, shown.fixture.DataFolder());
+    QCOMPARE(shown.window->windowTitle(), QString("Vornat Tavolin 3.4 - Untitled *"));
+    QCOMPARE(services.calls[2].kind, Kind::kInformation);
+  }
+
+  // Escape is the close box's twin: with unsaved changes it asks first.
+  void EscapeAsksAndEachAnswer_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("save_to");  // "" cancels the save dialog; "-" asks for none
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved_file");
+    QTest::newRow("cancel keeps the window") << int(Answer::kCancel) << "-" << false << false;
+    QTest::newRow("no gives the changes up") << int(Answer::kNo) << "-" << true << false;
+    QTest::newRow("yes, save dialog cancelled, stays open")
+        << int(Answer::kYes) << "" << false << false;
+    QTest::newRow("yes and saved") << int(Answer::kYes) << "plan.kelo" << true << true;
+    QTest::newRow("yes, save fails, stays open")
+        << int(Answer::kYes) << "missing/plan.kelo" << false << false;
+  }
+  void EscapeAsksAndEachAnswer() {
+    QFETCH(int, answer);
+    QFETCH(QString, save_to);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved_file);
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    WindowFixture& fixture = shown.fixture;
+    fixture.settings.Project.Saved = 0;
+    shown.window->RefreshTitle();
+    fixture.settings.MRUSFOLDER = "/src/ with blanks /";
+    fixture.services.answers.push_back(static_cast<Answer>(answer));
+    const bool names_file = !save_to.isEmpty() && save_to != "-";
+    const std::string project = fixture.DataFolder() + (names_file ? save_to.toStdString() : "x");
+    if (save_to != "-") {
+      fixture.services.paths.push_back(save_to.isEmpty() ? std::nullopt
+                                                         : std::optional<std::string>(project));
+    }
+
+    QTest::keyClick(shown.window.get(), Qt::Key_Escape);
+
+    const auto questions = fixture.services.CallsOf(Kind::kYesNoCancel);
+    QCOMPARE(questions.size(), size_t{1});
+    QCOMPARE(questions[0].caption, fixture.lang.Text(17));
+    QCOMPARE(questions[0].text, fixture.lang.Text(211));
+    QCOMPARE(fixture.services.unanswered, 0);
+    QCOMPARE(shown.window->isVisible(), !closes);
+    QCOMPARE(std::filesystem::exists(project), saved_file);
+    const std::string config = fixture.Config();
+    if (closes) {
+      QVERIFY(config.find("[WINDOW]") != std::string::npos);
+      QVERIFY(config.find("MRUSFOLDER=/src/ with blanks /") != std::string::npos);
+    } else {
+      QVERIFY(config.empty());
+      QVERIFY(shown.window->windowTitle().endsWith(" *"));
+    }
+    if (save_to == "missing/plan.kelo") {
+      QCOMPARE(fixture.services.CallsOf(Kind::kCritical).size(), size_t{1});
+    }
+  }
+
+  void SavedProjectClosesWithoutAsking() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    QTest::keyClick(shown.window.get(), Qt::Key_Escape);
+    QVERIFY(!shown.window->isVisible());
+    QVERIFY(shown.fixture.services.calls.empty());
+  }
+
+  void EnterNeverCloses() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    shown.fixture.settings.Project.Saved = 0;
+    QTest::keyClick(shown.window.get(), Qt::Key_Return);
+    QTest::keyClick(shown.window.get(), Qt::Key_Enter);
+    QVERIFY(shown.window->isVisible());
+    QVERIFY(shown.fixture.services.calls.empty());
+    QVERIFY(shown.fixture.Config().empty());
+  }
+
+  void StoredPlacementIsRestoredAndStored() {
+    ShownWindow shown("[WINDOW]\nTOP=60\nBOTTOM=760\nLEFT=50\nRIGHT=1150\n");
+    QTRY_COMPARE(shown.window->frameGeometry(), QRect(50, 60, 1100, 700));
+    shown.window->move(40, 30);
+    QTRY_COMPARE(shown.window->frameGeometry().topLeft(), QPoint(40, 30));
+    QVERIFY(shown.window->close());
+    QVERIFY(shown.fixture.Config().find("TOP=30\nBOTTOM=730\nLEFT=40\nRIGHT=1140\n") !=
+            std::string::npos);
+  }
+
+  void MaximisedMarkerOpensMaximisedAndMinimisedStoresNothing() {
+    ShownWindow shown("[WINDOW]\nTOP=1\nBOTTOM=1\nLEFT=1\nRIGHT=1\n");
+    QTRY_VERIFY(shown.window->isMaximized());
+    shown.window->showMinimized();
+    QTRY_VERIFY(shown.window->isMinimized());
+    QVERIFY(shown.window->close());
+    QVERIFY(shown.fixture.Config().find("TOP=1\nBOTTOM=1\nLEFT=1\nRIGHT=1\n") != std::string::npos);
+  }
+
+  // A second start's request brings a minimised or maximised window back to
+  // its normal state.
+  void ShowRequestRestoresTheWindow() {
+    ShownWindow shown;
+    TempFolder runtime("tavolin-socket");
+    const std::string socket_path = runtime.Slash() + "tavolin.sock";
+    ShowWindowListener listener;
+    QVERIFY(listener.Listen(socket_path));
+    connect(&listener, &ShowWindowListener::showRequested, shown.window.get(),
+            &CMain::BringToFront);
+
+    shown.window->showMinimized();
+    QTRY_VERIFY(shown.window->isMinimized());
+    QVERIFY(SendShowUiRequest(socket_path));
+    QTRY_VERIFY(!shown.window->isMinimized());
+    QVERIFY(shown.window->isVisible());
+
+    shown.window->showMaximized();
+    QTRY_VERIFY(shown.window->isMaximized());
+    QVERIFY(SendShowUiRequest(socket_path));
+    QTRY_VERIFY(!shown.window->isMaximized());
+  }
+
+  void StaleSocketIsReplacedAndOnlyTheRequestCounts() {
+    TempFolder runtime("tavolin-socket");
+    const std::string socket_path = runtime.Slash() + "tavolin.sock";
+    LeaveStaleSocket(socket_path);
+    ShowWindowListener listener;
+    QSignalSpy requests(&listener, &ShowWindowListener::showRequested);
+    QVERIFY2(listener.Listen(socket_path), qPrintable(listener.ErrorText()));
+
+    QLocalSocket other;
+    other.connectToServer(QString::fromStdString(socket_path));
+    QVERIFY(other.waitForConnected(2000));
+    other.write("SOMETHING ELSE\n");
+    other.flush();
+    // Sent before the event loop ran, as a second start during the first
+    // seconds does: answered once it runs.
+    QVERIFY(SendShowUiRequest(socket_path));
+    QTRY_COMPARE(requests.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(requests.count(), 1);
+  }
+
+  // The check runs on a worker: the window is there first, the notice when
+  // the answer arrives.
+  void UpdateNoticeComesAfterTheWindow() {
+    ShownWindow shown;
+    WindowFixture& fixture = shown.fixture;
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    StartupUpdateNotice notice(fixture.settings, fixture.lang, fixture.services, nullptr,
+                               [opened](const StartupUpdateCheck&) {
+                                 opened.wait();
+                                 return UpdateInfo{3, 5, 0, 1, 2026};
+                               });
+    QSignalSpy answered(&notice, &StartupUpdateNotice::answered);
+    fixture.services.answers.push_back(Answer::kYes);
+    notice.Start({});
+    QTest::qWait(50);
+    QVERIFY(shown.window->isVisible());
+    QVERIFY(fixture.services.calls.empty());
+    gate->set_value();
+    QTRY_COMPARE(answered.count(), 1);
+    QCOMPARE(fixture.settings.Update.V, 3);
+    const auto& calls = fixture.services.calls;
+    QCOMPARE(calls.size(), size_t{2});
+    QCOMPARE(calls[0].kind, Kind::kYesNo);
+    QCOMPARE(calls[0].caption, fixture.lang.Text(40));
+    QCOMPARE(calls[0].text, fixture.lang.Text(41));
+    QCOMPARE(calls[1].kind, Kind::kOpenAddress);
+    QCOMPARE(calls[1].text, fixture.lang.Text(31));
+  }
+
+  void NoNoticeWhenSwitchedOffOrNotNewer() {
+    for (const auto& [autoupdate, info] : {std::pair{uint8_t{0}, UpdateInfo{9, 0, 0, 1, 2030}},
+                                           std::pair{uint8_t{1}, UpdateInfo{3, 4, 0, 1, 2020}}}) {
+      WindowFixture fixture;
+      fixture.settings.AUTOUPDATE = autoupdate;
+      StartupUpdateNotice notice(fixture.settings, fixture.lang, fixture.services, nullptr,
+                                 [info](const StartupUpdateCheck&) { return info; });
+      QSignalSpy answered(&notice, &StartupUpdateNotice::answered);
+      notice.Start({});
+      QTRY_COMPARE(answered.count(), 1);
+      QCOMPARE(fixture.settings.Update.V, info.V);
+      QVERIFY(fixture.services.calls.empty());
+    }
+  }
+
+  // The window may be gone before a slow server answers; the answer is dropped.
+  void AnswerAfterTheWindowWentIsDropped() {
+    WindowFixture fixture;
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    auto done = std::make_shared<std::promise<void>>();
+    {
+      StartupUpdateNotice notice(fixture.settings, fixture.lang, fixture.services, nullptr,
+                                 [opened, done](const StartupUpdateCheck&) {
+                                   opened.wait();
+                                   done->set_value();
+                                   return UpdateInfo{9, 0, 0, 1, 2030};
+                                 });
+      notice.Start({});
+    }
+    gate->set_value();
+    done->get_future().wait();
+    QTest::qWait(50);
+    QVERIFY(fixture.services.calls.empty());
+    QCOMPARE(fixture.settings.Update.V, -1);
+  }
+};
+
+}  // namespace tavolin
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  tavolin::MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_qtest.moc"

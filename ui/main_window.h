@@ -1,0 +1,102 @@
+// The main window: a band of nine picture buttons along the top and the HTML
+// view (control 1000) filling the rest. Owns the layout and band painting,
+// placement restore and store, the unsaved-changes question and the close
+// procedure. The toolbar commands live in main_window_commands.cpp.
+//
+// Object names, for tests and for code that finds controls:
+//   "c1000"                 the HTML view (CExplorer1)
+//   "button_source_folder"  1016    "button_run"       1008
+//   "button_new"            1001    "button_open"      1002
+//   "button_save"           1004    "button_save_as"   1006
+//   "button_help"           1015    "button_options"   1011
+//   "button_web_site"       1014
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string_view>
+
+#include "ui/logic/pixel_rect.h"
+#include "ui/ui_fonts.h"
+
+namespace tavolin {
+
+struct CAppSettings;
+class CLanguageTable;
+class CExplorer1;
+class CStaticMenu;
+class UiServices;
+
+class CMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `settings` is initialised (InitApplication) and holds the project; all three
+  // outlive the window.
+  CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& services,
+        QWidget* parent = nullptr);
+  ~CMain() override;
+
+  // Restores the stored placement from config.ini and shows the window,
+  // maximised when it was closed maximised.
+  void ShowPlaced();
+  // A second start asked for the window: restored, raised and activated.
+  void BringToFront();
+
+  // The unsaved-changes question. True when the caller may go on: nothing was
+  // unsaved, the user gave the changes up, or they were saved.
+  bool AskSaveChanges(std::string_view caption);
+  void RefreshTitle();
+
+  const UiFonts& Fonts() const { return fonts_; }
+  CExplorer1* View() const { return view_; }
+  CAppSettings& Settings() const { return settings_; }
+  const CLanguageTable& Lang() const { return lang_; }
+  UiServices& Services() const { return services_; }
+
+  // Toolbar commands, one per button.
+  void OnSourceFolder();
+  void OnRun();
+  void OnNew();
+  void OnOpen();
+  void OnSave();
+  void OnSaveAs();
+  void OnHelp();
+  void OnOptions();
+  void OnWebSite();
+
+  // The settings page: rebuilt when the whole project changes, values
+  // refreshed when fields change.
+  void BuildSettingsPage();
+  void ShowProjectValues();
+
+ signals:
+  // Emitted once, when the window has been shown for the first time.
+  void firstShown();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateButtons();
+  void CreateShortcuts();
+  void RunCommand(int control);
+  void LayOut();
+  void FitFrameToPlacement();
+  PixelRect OuterRect() const;
+
+  CAppSettings& settings_;
+  const CLanguageTable& lang_;
+  UiServices& services_;
+  UiFonts fonts_;
+  CExplorer1* view_ = nullptr;
+  std::array<CStaticMenu*, 9> buttons_{};  // in the order of kButtonControls
+  PixelRect placement_;                    // outer rectangle asked for at start
+  bool shown_once_ = false;
+  int band_height_ = 0;
+};
+
+}  // namespace tavolin

@@ -1,0 +1,120 @@
+// The toolbar commands of the main window.
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/language_table.h"
+#include "app/text.h"
+#include "project/project_file.h"
+#include "ui/html_view.h"
+#include "ui/logic/project_files.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
+#include "ui/ui_services.h"
+
+namespace tavolin {
+namespace {
+
+std::string WithPath(const std::string& text, std::string_view path) {
+  std::string out = text;
+  ReplaceAll(out, "%s", path);
+  return out;
+}
+
+FileDialogRequest ProjectDialog(const CAppSettings& settings, const CLanguageTable& lang,
+                                std::string file_name) {
+  return {"", lang.Text(210), settings.MRUPFOLDER, std::move(file_name), "kelo"};
+}
+
+}  // namespace
+
+void CMain::OnSourceFolder() {
+  CProject& project = settings_.Project;
+  const std::string start =
+      project.SOURCE_FOLDER.empty() ? settings_.MRUSFOLDER : project.SOURCE_FOLDER;
+  const std::optional<std::string> folder = services_.ChooseFolder(lang_.Text(60), start);
+  if (!folder) return;
+  project.SOURCE_FOLDER = *folder;
+  settings_.MRUSFOLDER = *folder;
+  project.Saved = 0;
+  RefreshTitle();
+  BuildSettingsPage();
+}
+
+void CMain::OnRun() {
+  if (settings_.Project.SOURCE_FOLDER.empty()) {
+    services_.ShowInformation(lang_.Text(213), lang_.Text(212));
+    return;
+  }
+  RefreshTitle();
+  ShowProjectValues();
+}
+
+void CMain::OnNew() {
+  if (!AskSaveChanges(lang_.Text(10))) return;
+  ResetProject(settings_.Project, lang_);
+  RefreshTitle();
+  BuildSettingsPage();
+}
+
+void CMain::OnOpen() {
+  if (!AskSaveChanges(lang_.Text(11))) return;
+  const std::optional<std::string> path =
+      services_.ChooseOpenFile(ProjectDialog(settings_, lang_, ""));
+  if (!path) return;
+  settings_.MRUPFOLDER = FolderOfPath(*path);
+  // A file that is not a project must not become one on the next save.
+  if (CheckProjectFile(*path) != ProjectFileCheck::kProject) {
+    services_.ShowCritical(lang_.Text(11), WithPath(lang_.Text(600), *path));
+    return;
+  }
+  LoadProject(settings_.Project, lang_, *path, FileNameOfPath(*path));
+  RefreshTitle();
+  BuildSettingsPage();
+}
+
+void CMain::OnSave() {
+  CProject& project = settings_.Project;
+  if (project.FilePath.empty()) {
+    project.Saved = 0;
+    RefreshTitle();
+    OnSaveAs();
+    return;
+  }
+  if (!SaveProject(project)) {
+    project.Saved = 0;
+    services_.ShowCritical(lang_.Text(12), WithPath(lang_.Text(602), project.FilePath));
+  }
+  RefreshTitle();
+}
+
+void CMain::OnSaveAs() {
+  CProject& project = settings_.Project;
+  const std::optional<std::string> path =
+      services_.ChooseSaveFile(ProjectDialog(settings_, lang_, project.FileName));
+  if (!path) return;
+  project.FileName = FileNameOfPath(*path);
+  project.FilePath = *path;
+  settings_.MRUPFOLDER = FolderOfPath(*path);
+  if (!SaveProject(project)) {
+    project.Saved = 0;
+    services_.ShowCritical(lang_.Text(13), WithPath(lang_.Text(602), *path));
+  }
+  RefreshTitle();
+  ShowProjectValues();
+}
+
+void CMain::OnHelp() { services_.OpenAddress(lang_.Text(34)); }
+
+void CMain::OnWebSite() { services_.OpenAddress(lang_.Text(30)); }
+
+void CMain::OnOptions() {
+  COptionsDialog dialog(settings_, lang_, services_, fonts_, this);
+  dialog.exec();
+  RefreshTitle();
+}
+
+void CMain::BuildSettingsPage() { view_->ShowLoadingPage(settings_.ProgramFolder); }
+
+void CMain::ShowProjectValues() {}
+
+}  // namespace tavolin

@@ -1,0 +1,120 @@
+#include "ui/window_entry.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/instance_lock.h"
+#include "app/language_table.h"
+#include "app/linux_platform.h"
+#include "app/silent_run.h"
+#include "ui/logic/project_files.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+#include "ui/qt_ui_services.h"
+#include "ui/show_window_listener.h"
+#include "ui/update_notice.h"
+
+namespace tavolin {
+namespace {
+
+// Start-up's failures are shown as message boxes (and kept on standard
+// error); the update notice comes later, from the window.
+class WindowPlatform : public LinuxPlatform {
+ public:
+  explicit WindowPlatform(UiServices& services) : services_(services) {}
+  void ShowError(std::string_view caption, std::string_view text) override {
+    LinuxPlatform::ShowError(caption, text);
+    services_.ShowCritical(caption, text);
+  }
+  UpdatePrompt* Prompt() override { return nullptr; }
+
+ private:
+  UiServices& services_;
+};
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QString(":/icons/tavolin-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+// Qt's own texts (standard buttons, file dialogs) in German for a German run.
+void InstallQtTranslation(QApplication& app, int language_id) {
+  if (language_id != 1) return;
+  auto* translator = new QTranslator(&app);
+  if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+}
+
+}  // namespace
+
+bool HasDisplay() {
+  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
+         EnvironmentSet("QT_QPA_PLATFORM");
+}
+
+int RunWindow(int& argc, char** argv, const WindowRequest& request) {
+  if (!HasDisplay()) {
+    std::fputs(
+        "tabulet: no display (DISPLAY or WAYLAND_DISPLAY is not set); "
+        "for a run without window use: tabulet --run PROJECT.kelo\n",
+        stderr);
+    return kExitNoDisplay;
+  }
+  // The web view shares OpenGL contexts; this must be set before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(kProductName);
+  QApplication::setDesktopFileName("tavolin");
+  QApplication::setWindowIcon(ApplicationIcon());
+
+  // Listening first: a second start during the first seconds is then
+  // answered once the window is there, instead of being turned away.
+  ShowWindowListener listener;
+  if (!listener.Listen(ShowUiSocketPath(request.lock_path))) {
+    std::fprintf(stderr, "tabulet: a second start cannot reach this window: %s\n",
+                 FromQt(listener.ErrorText()).c_str());
+  }
+
+  QtUiServices services;
+  WindowPlatform platform(services);
+  CAppSettings settings;
+  CLanguageTable lang;
+  const InitResult init = InitApplication(settings, lang, platform, UpdateCheckTiming::kByCaller);
+  if (!init.proceed) {
+    return init.language_missing ? kExitLanguageMissing : init.exit_code;
+  }
+  InstallQtTranslation(app, settings.LanguageId);
+
+  ResetProject(settings.Project, lang);
+  const std::string project_problem = OpenProjectArgument(settings, lang, request.project_path);
+
+  CMain window(settings, lang, services);
+  services.SetParent(&window);
+  QObject::connect(&listener, &ShowWindowListener::showRequested, &window, &CMain::BringToFront);
+
+  StartupUpdateNotice notice(settings, lang, services);
+  QObject::connect(&window, &CMain::firstShown, &window, [&] {
+    if (!project_problem.empty()) services.ShowCritical(lang.Text(11), project_problem);
+    notice.Start(init.update_check);
+  });
+  window.ShowPlaced();
+  return QApplication::exec();
+}
+
+}  // namespace tavolin
