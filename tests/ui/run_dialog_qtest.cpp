@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <condition_variable>
@@ -17,8 +18,10 @@
 #include "listing/file_system.h"
 #include "listing/fake_file_system.h"
 #include "temp_folder.h"
+#include "ui/main_window.h"
 #include "ui/recording_services.h"
 #include "ui/run_dialog.h"
+#include "ui/window_fixture.h"
 
 namespace tavolin {
 namespace {
@@ -307,6 +310,31 @@ class RunDialogTest : public QObject {
     QVERIFY(fs::is_regular_file(folder_->Path() / "out/index.html"));
     QCOMPARE(services_->CallsOf(Kind::kOpenLocalFile).at(0).text,
              folder_->Slash() + "out/index.html");
+  }
+
+  // From the main window: the Run button opens the dialog modally; after the
+  // run the title shows the project changed by the chosen output file.
+  void theMainWindowRunsTheDialogAndRefreshesItsTitle() {
+    testing::WindowFixture fixture;
+    MakeFile(folder_->Path() / "src/a.txt", 5);
+    fs::create_directories(folder_->Path() / "out");
+    fixture.settings.Project.SOURCE_FOLDER = folder_->Slash() + "src/";
+    fixture.services.paths.push_back(folder_->Slash() + "out/index.html");
+    CMain window(fixture.settings, fixture.lang, fixture.services);
+    window.ShowPlaced();
+    QVERIFY(!window.windowTitle().endsWith(" *"));
+    bool started = false;
+    QTimer::singleShot(0, &window, [&] {
+      auto* dialog = qobject_cast<CWorkDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      started = true;
+      Click(*dialog, "c1007");
+    });
+    window.OnRun();
+    QVERIFY(started);
+    QVERIFY(window.windowTitle().endsWith(" *"));
+    QVERIFY(fs::is_regular_file(folder_->Path() / "out/index.html"));
+    QCOMPARE(fixture.services.CallsOf(Kind::kOpenLocalFile).size(), size_t{1});
   }
 
  private:
