@@ -35,11 +35,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library dependencies are read from the program by dpkg-shlibdeps; the
-# WebEngine helper process is a separate program the libraries do not name.
+# Library dependencies are read from the program by dpkg-shlibdeps. The
+# window opens pages through xdg-open and shows German standard buttons from
+# Qt's own translations; both are welcome, neither is needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TAVOLIN_WINDOW)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

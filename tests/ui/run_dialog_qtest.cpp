@@ -154,7 +154,9 @@ class RunDialogTest : public QObject {
       services_->paths.push_back(folder_->Slash() + name);
       Click(dialog, "c1031");
     }
-    QCOMPARE(services_->CallsOf(Kind::kCritical).size(), size_t{2});
+    const auto shown = services_->CallsOf(Kind::kCritical);
+    QCOMPARE(shown.size(), size_t{2});
+    QVERIFY(shown[0].text.find(folder_->Slash() + ".html") != std::string::npos);
     QCOMPARE(settings_->Project.OUTPUT_TITLE, std::string());
     QCOMPARE(settings_->Project.Saved, uint8_t{1});
     QCOMPARE(Text(dialog, "c1013"), QString());
@@ -281,7 +283,9 @@ class RunDialogTest : public QObject {
       Click(dialog, "c1007");
       QTRY_VERIFY(!dialog.isVisible());
     }
-    QCOMPARE(services_->CallsOf(Kind::kCritical).size(), size_t{1});
+    const auto shown = services_->CallsOf(Kind::kCritical);
+    QCOMPARE(shown.size(), size_t{1});
+    QVERIFY(shown[0].text.find(folder_->Slash() + "src/") != std::string::npos);
     {
       FakeFileSystem readable;
       readable.Add(folder_->Slash() + "src/a.txt", 10);

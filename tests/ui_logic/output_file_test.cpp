@@ -15,6 +15,8 @@ struct SplitCase {
   const char* ext;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << '"' << c.path << '"'; }
+
 class SplitOutputFilePathTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitOutputFilePathTest, SplitsAtTheLastSlashAndTheLastDot) {
