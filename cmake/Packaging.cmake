@@ -1,26 +1,5 @@
-# Installation layout and the Debian package (cpack -G DEB).
-#
-# The program finds its language files in res/ beside its own file (resolved
-# through /proc/self/exe), so both live together in lib/tavolin/ and bin/ holds
-# a relative link to the program.
-set(TAVOLIN_INSTALL_DIR lib/tavolin)
-install(TARGETS tabulet RUNTIME DESTINATION ${TAVOLIN_INSTALL_DIR})
-# Templates, pictures and icons are built into the program; the desktop files
-# go where the desktop looks for them.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/ DESTINATION ${TAVOLIN_INSTALL_DIR}/res
-        PATTERN "templates" EXCLUDE PATTERN "pictures" EXCLUDE PATTERN "icons" EXCLUDE
-        PATTERN "desktop" EXCLUDE PATTERN ".keep" EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/res/desktop/tavolin.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/res/desktop/tavolin.xml DESTINATION share/mime/packages)
-foreach(size 16 32 48 64 128 256)
-  install(FILES ${CMAKE_SOURCE_DIR}/res/icons/tavolin-${size}.png
-          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME tavolin.png)
-endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/res/icons/tavolin.svg DESTINATION share/icons/hicolor/scalable/apps)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install)
-file(CREATE_LINK ../${TAVOLIN_INSTALL_DIR}/tabulet ${CMAKE_BINARY_DIR}/install/tabulet SYMBOLIC)
-install(FILES ${CMAKE_BINARY_DIR}/install/tabulet DESTINATION bin)
-
+# The Debian package (cpack -G DEB) of the installed layout that the install
+# rules describe.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavolin)
 set(CPACK_PACKAGE_VENDOR "Vornat")
