@@ -23,7 +23,8 @@ def main():
     parser.add_argument("--files", type=int, default=200_000)
     parser.add_argument("--folders", type=int, default=2_000)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--cancel-after-ms", type=int, default=300)
+    parser.add_argument("--cancel-after-ms", default="300,1200,2200",
+                        help="comma-separated points of the run at which Cancel is clicked")
     args = parser.parse_args()
 
     tree = os.path.join(WORK, f"tree-{args.files}")
@@ -41,7 +42,7 @@ def main():
                QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
     probe = subprocess.run(
         [os.path.join(args.build, "run_dialog_probe"), project, str(args.rounds),
-         str(args.cancel_after_ms)],
+         args.cancel_after_ms],
         env=env, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     rows = [json.loads(line) for line in probe.stdout.splitlines() if line.startswith("{")]
     runs = [row for row in rows if "window" in row]
@@ -67,9 +68,13 @@ def main():
           f"{median('counting_until', runs):.3f} s (then sorting and writing)")
     print(f"  event loop: longest gap {max(row['max_event_gap'] for row in runs) * 1000:.0f} ms "
           "(a 10 ms timer on the dialog's thread)")
-    print(f"  cancel {args.cancel_after_ms} ms into the run: the worker ended "
-          f"{max(row['cancel_latency'] for row in cancels) * 1000:.0f} ms after the click (worst)")
-
+    for point in sorted({row["cancel_at"] for row in cancels}):
+        worst = max(row["cancel_latency"] for row in cancels if row["cancel_at"] == point)
+        if worst < 0:
+            print(f"  cancel {point} ms into the run: the run had ended before")
+        else:
+            print(f"  cancel {point} ms into the run: the worker ended {worst * 1000:.0f} ms "
+                  "after the click (worst)")
 
 if __name__ == "__main__":
     main()

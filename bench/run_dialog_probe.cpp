@@ -4,7 +4,7 @@
 // on the calling thread as the silent run makes it. Prints one line of JSON
 // per measurement; bench/run_dialog.py drives it.
 //
-// Usage: run_dialog_probe PROJECT.kelo ROUNDS CANCEL_AFTER_MS
+// Usage: run_dialog_probe PROJECT.kelo ROUNDS CANCEL_AFTER_MS[,CANCEL_AFTER_MS...]
 //        run_dialog_probe PROJECT.kelo --shot PICTURE.png AFTER_MS
 //          (a picture of the dialog AFTER_MS into a run, for the documentation)
 #include <QApplication>
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool shot = argc == 5 && std::string(argv[2]) == "--shot";
   if (argc != 4 && !shot) {
-    std::fputs("usage: run_dialog_probe PROJECT.kelo ROUNDS CANCEL_AFTER_MS\n"
+    std::fputs("usage: run_dialog_probe PROJECT.kelo ROUNDS CANCEL_AFTER_MS[,...]\n"
                "       run_dialog_probe PROJECT.kelo --shot PICTURE.png AFTER_MS\n", stderr);
     return 1;
   }
@@ -151,7 +151,10 @@ int main(int argc, char** argv) {
   if (shot) return Shot(settings, lang, fs, QString::fromLocal8Bit(argv[3]), std::stoi(argv[4]));
 
   const int rounds = std::stoi(argv[2]);
-  const int cancel_after_ms = std::stoi(argv[3]);
+  std::vector<int> cancel_points;
+  for (const QString& point : QString(argv[3]).split(',', Qt::SkipEmptyParts)) {
+    cancel_points.push_back(point.toInt());
+  }
   SilentRun(settings, lang, fs);  // warms the cache
   for (int round = 0; round < rounds; ++round) {
     // Alternating which goes first keeps the order out of the ratio.
@@ -169,9 +172,11 @@ int main(int argc, char** argv) {
         "%.4f, \"counter_changes\": %d, \"max_event_gap\": %.4f}\n",
         silent, window.seconds, window.max_counter_gap, window.counting_until,
         window.counter_changes, window.max_event_gap);
-    const WindowRun cancelled = DialogRun(settings, lang, fs, cancel_after_ms);
-    std::printf("{\"cancel_latency\": %.4f, \"cancelled_after\": %.4f}\n", cancelled.cancel_latency,
-                cancelled.seconds);
+    for (const int cancel_after_ms : cancel_points) {
+      const WindowRun cancelled = DialogRun(settings, lang, fs, cancel_after_ms);
+      std::printf("{\"cancel_at\": %d, \"cancel_latency\": %.4f}\n", cancel_after_ms,
+                  cancelled.cancel_latency);
+    }
     std::fflush(stdout);
   }
   return 0;
