@@ -22,8 +22,8 @@
 #include "app/app_settings.h"
 #include "app/language_table.h"
 #include "listing/file_system.h"
+#include "listing/run_preparation.h"
 #include "project/project_file.h"
-#include "ui/logic/run_preparation.h"
 #include "ui/recording_services.h"
 #include "ui/run_dialog.h"
 
@@ -52,7 +52,7 @@ double SilentRun(const CAppSettings& settings, const CLanguageTable& lang, FileS
   PrintingReporter reporter;
   QElapsedTimer clock;
   clock.start();
-  CWork work(project, RunEnvironment{settings.LanguageId, lang.Text(30)}, fs, reporter);
+  CWork work(project, MakeRunEnvironment(settings.LanguageId, lang), fs, reporter);
   work.Run();
   return clock.nsecsElapsed() / 1e9;
 }

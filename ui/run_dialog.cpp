@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <vector>
+
 #include "app/app_settings.h"
 #include "app/language_table.h"
 #include "app/text.h"
 #include "listing/format.h"
+#include "listing/run_preparation.h"
 #include "ui/logic/output_file.h"
-#include "ui/logic/run_preparation.h"
 #include "ui/qt_text.h"
 #include "ui/ui_services.h"
 
@@ -26,6 +28,8 @@ constexpr int kPageFileFilter = 225;
 constexpr int kRefusedFileName = 620;
 constexpr int kSourceUnreadable = 621;
 constexpr int kNothingWritten = 622;
+constexpr int kCannotRun = 623;
+constexpr int kValuesLeftOut = 624;
 
 // How often the counters are read while the worker runs: twice within the
 // 200 ms a person should never wait for a sign of progress, so a late tick on a
@@ -35,6 +39,12 @@ constexpr int kCloseDelayMs = 200;
 
 std::string WithValue(std::string text, std::string_view value) {
   ReplaceAll(text, "%s", value);
+  return text;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
   return text;
 }
 
@@ -195,14 +205,22 @@ void CWorkDialog::OnStart() {
   if (output_missing()) return;
 
   run_project_ = settings_.Project;
-  if (const std::string problem = PrepareRun(run_project_); !problem.empty()) {
-    services_.ShowCritical(lang_.Text(kCaption), problem);
+  const RunPreparation preparation = PrepareRun(run_project_);
+  if (!preparation.Ready()) {
+    std::vector<std::string> problems = preparation.Problems;
+    if (!preparation.EmptyFields.empty()) problems.push_back(preparation.EmptyFields + " is empty");
+    services_.ShowCritical(lang_.Text(kCaption),
+                           WithValue(lang_.Text(kCannotRun), Lines(problems)));
     return;
+  }
+  if (!preparation.Warnings.empty()) {
+    services_.ShowInformation(lang_.Text(kCaption),
+                              WithValue(lang_.Text(kValuesLeftOut), Lines(preparation.Warnings)));
   }
   start_->setEnabled(false);
   choose_->setEnabled(false);
   work_ = std::make_unique<CWork>(run_project_,
-                                  RunEnvironment{settings_.LanguageId, lang_.Text(30)},
+                                  MakeRunEnvironment(settings_.LanguageId, lang_),
                                   file_system_, *reporter_);
   worker_.reset(QThread::create([this] { outcome_ = work_->Run(); }));
   connect(worker_.get(), &QThread::finished, this, &CWorkDialog::OnWorkerFinished);
@@ -226,10 +244,10 @@ void CWorkDialog::OnCloseTimer() {
   accept();
 }
 
-// The main page opens only when the run wrote a complete listing: a cancel, a
-// page that could not be written (already reported, and it sets the cancel
-// flag), an unreadable source or a layout that writes nothing would otherwise
-// show an old, empty or missing page as if it were the result.
+// The main page opens only when the run put a complete listing in place: a
+// cancel, a page that could not be written (already reported; it sets the
+// cancel flag), an unreadable source or a layout that writes nothing would
+// otherwise show an old, empty or missing page as if it were the result.
 void CWorkDialog::ReportAfterRun() {
   if (work_->Cancel.load() || !outcome_ || outcome_->Cancelled || outcome_->PagesFailed) return;
   if (outcome_->SourceUnreadable) {
@@ -237,13 +255,13 @@ void CWorkDialog::ReportAfterRun() {
                            WithValue(lang_.Text(kSourceUnreadable), run_project_.SOURCE_FOLDER));
     return;
   }
-  if (run_project_.TABLE_MODE < 0 || run_project_.TABLE_MODE > 3) {
+  if (outcome_->LayoutUnknown) {
     services_.ShowInformation(
         lang_.Text(kCaption),
         WithValue(lang_.Text(kNothingWritten), std::to_string(run_project_.TABLE_MODE)));
     return;
   }
-  services_.OpenLocalFile(MainPagePath());
+  if (!outcome_->NothingWritten) services_.OpenLocalFile(MainPagePath());
 }
 
 std::string CWorkDialog::MainPagePath() const {

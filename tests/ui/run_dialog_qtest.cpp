@@ -162,6 +162,36 @@ class RunDialogTest : public QObject {
     QCOMPARE(Text(dialog, "c1013"), QString());
   }
 
+  // The same preparation as the silent run: a title that cannot name a file
+  // stops the start; a value the pages leave out is said, and the run goes on.
+  void theRunIsPreparedLikeTheSilentRun() {
+    MakeFile(folder_->Path() / "src/a.txt", 1);
+    fs::create_directories(folder_->Path() / "out");
+    SetOutput(folder_->Slash() + "out/");
+    settings_->Project.OUTPUT_TITLE = "pages/index";
+    {
+      CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
+      dialog.show();
+      Click(dialog, "c1007");
+      QVERIFY(!dialog.Busy());
+      QVERIFY(Enabled(dialog, "c1007"));
+    }
+    const auto refused = services_->CallsOf(Kind::kCritical);
+    QCOMPARE(refused.size(), size_t{1});
+    QVERIFY(refused[0].text.find("OUTPUT.TITLE") != std::string::npos);
+
+    settings_->Project.OUTPUT_TITLE = "index";
+    settings_->Project.CSS_TEXTCOLOR = "red}</style><script>";
+    CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
+    dialog.show();
+    Click(dialog, "c1007");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+    const auto said = services_->CallsOf(Kind::kInformation);
+    QCOMPARE(said.size(), size_t{1});
+    QVERIFY(said[0].text.find("CSS.TEXTCOLOR") != std::string::npos);
+    QCOMPARE(services_->CallsOf(Kind::kOpenLocalFile).size(), size_t{1});
+  }
+
   // The whole run through the save dialog: the chosen file marks the project
   // changed, the pages are written, the counters end at the run's totals and
   // the main page is opened by its path, "#" and "%" included.
