@@ -5,12 +5,14 @@
 #include "app/app_settings.h"
 #include "app/language_table.h"
 #include "app/text.h"
+#include "listing/file_system.h"
 #include "project/project_file.h"
 #include "ui/html_view.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/run_dialog.h"
 #include "ui/settings_page_view.h"
 #include "ui/ui_services.h"
 
@@ -47,6 +49,11 @@ void CMain::OnRun() {
   if (settings_.Project.SOURCE_FOLDER.empty()) {
     services_.ShowInformation(lang_.Text(213), lang_.Text(212));
     return;
+  }
+  {
+    RealFileSystem file_system;
+    CWorkDialog dialog(settings_, lang_, services_, file_system, fonts_.TextFont, this);
+    dialog.exec();
   }
   RefreshTitle();
   ShowProjectValues();

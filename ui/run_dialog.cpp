@@ -1,0 +1,312 @@
+#include "ui/run_dialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <vector>
+
+#include "app/app_settings.h"
+#include "app/language_table.h"
+#include "app/text.h"
+#include "listing/format.h"
+#include "listing/run_preparation.h"
+#include "ui/logic/output_file.h"
+#include "ui/qt_text.h"
+#include "ui/ui_services.h"
+
+namespace tavolin {
+namespace {
+
+constexpr int kCaption = 214;
+constexpr int kPageFileFilter = 225;
+constexpr int kRefusedFileName = 620;
+constexpr int kSourceUnreadable = 621;
+constexpr int kNothingWritten = 622;
+constexpr int kCannotRun = 623;
+constexpr int kValuesLeftOut = 624;
+
+// How often the counters are read while the worker runs: twice within the
+// 200 ms a person should never wait for a sign of progress, so a late tick on a
+// busy machine still keeps it. And how long the dialog stays after the run.
+constexpr int kCounterIntervalMs = 100;
+constexpr int kCloseDelayMs = 200;
+
+std::string WithValue(std::string text, std::string_view value) {
+  ReplaceAll(text, "%s", value);
+  return text;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+// The run's messages come from the worker; the box must open on the user
+// interface thread, and the worker waits until it is answered, as the run
+// expects of a message box. The dialog never waits for the worker while it
+// runs, so the hand-over cannot deadlock.
+class DialogReporter final : public RunReporter {
+ public:
+  DialogReporter(QObject& dialog, UiServices& services) : dialog_(dialog), services_(services) {}
+
+  void ShowError(std::string_view caption, std::string_view text) override {
+    const std::string caption_copy(caption);
+    const std::string text_copy(text);
+    QMetaObject::invokeMethod(
+        &dialog_, [&] { services_.ShowCritical(caption_copy, text_copy); },
+        Qt::BlockingQueuedConnection);
+  }
+
+ private:
+  QObject& dialog_;
+  UiServices& services_;
+};
+
+QLabel* AddLabel(QGridLayout& grid, int control, const std::string& text, int row, int column) {
+  auto* label = new QLabel(ToQt(text));
+  label->setObjectName(QStringLiteral("c%1").arg(control));
+  grid.addWidget(label, row, column);
+  return label;
+}
+
+QLineEdit* AddField(QGridLayout& grid, int control, int row, int column, int column_span,
+                    bool counter) {
+  auto* field = new QLineEdit;
+  field->setObjectName(QStringLiteral("c%1").arg(control));
+  field->setReadOnly(true);
+  if (counter) field->setAlignment(Qt::AlignRight);
+  grid.addWidget(field, row, column, 1, column_span);
+  return field;
+}
+
+void SetIfChanged(QLineEdit& field, const QString& text) {
+  if (field.text() != text) field.setText(text);
+}
+
+}  // namespace
+
+CWorkDialog::CWorkDialog(CAppSettings& settings, const CLanguageTable& lang,
+                         UiServices& services, FileSystem& file_system, const QFont& text_font,
+                         QWidget* parent)
+    : QDialog(parent),
+      settings_(settings),
+      lang_(lang),
+      services_(services),
+      file_system_(file_system),
+      reporter_(std::make_unique<DialogReporter>(*this, services)) {
+  setWindowTitle(ToQt(lang_.Text(kCaption)));
+  BuildControls(text_font);
+  source_folder_->setText(ToQt(settings_.Project.SOURCE_FOLDER));
+  ShowOutputFile();
+  RefreshCounters();
+  counter_timer_.setInterval(kCounterIntervalMs);
+  counter_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&counter_timer_, &QTimer::timeout, this, &CWorkDialog::RefreshCounters);
+}
+
+CWorkDialog::~CWorkDialog() {
+  if (!worker_ || worker_->isFinished()) return;
+  // Only reached when the owner goes away during a run. A page error may be
+  // waiting for this thread: dropping its hand-over releases the worker, so
+  // the wait cannot hang.
+  work_->Cancel = true;
+  while (!worker_->wait(QDeadlineTimer(10))) {
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+  }
+}
+
+void CWorkDialog::BuildControls(const QFont& text_font) {
+  auto* grid = new QGridLayout(this);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  grid->setColumnMinimumWidth(1, 150);
+  grid->setColumnMinimumWidth(3, 150);
+
+  AddLabel(*grid, 1015, lang_.Text(217), 0, 0);
+  source_folder_ = AddField(*grid, 1005, 0, 1, 3, false);
+  grid->setRowMinimumHeight(1, 12);
+  AddLabel(*grid, 1018, lang_.Text(218), 2, 0);
+  output_folder_ = AddField(*grid, 1010, 2, 1, 3, false);
+  AddLabel(*grid, 1020, lang_.Text(219), 3, 0);
+  output_file_ = AddField(*grid, 1013, 3, 1, 3, false);
+  choose_ = new QPushButton(ToQt(lang_.Text(220)));
+  choose_->setObjectName("c1031");
+  grid->addWidget(choose_, 4, 3);
+  grid->setRowMinimumHeight(5, 12);
+
+  AddLabel(*grid, 1024, lang_.Text(221), 6, 0);
+  folders_found_ = AddField(*grid, 1023, 6, 1, 1, true);
+  AddLabel(*grid, 1028, lang_.Text(223), 6, 2);
+  folders_listed_ = AddField(*grid, 1027, 6, 3, 1, true);
+  AddLabel(*grid, 1026, lang_.Text(222), 7, 0);
+  files_found_ = AddField(*grid, 1025, 7, 1, 1, true);
+  AddLabel(*grid, 1030, lang_.Text(224), 7, 2);
+  files_listed_ = AddField(*grid, 1029, 7, 3, 1, true);
+  grid->setRowMinimumHeight(8, 16);
+  grid->setRowStretch(8, 1);
+
+  cancel_ = new QPushButton(ToQt(lang_.Text(215)));
+  cancel_->setObjectName("cancel");
+  cancel_->setAutoDefault(false);
+  grid->addWidget(cancel_, 9, 0);
+  start_ = new QPushButton(ToQt(lang_.Text(216)));
+  start_->setObjectName("c1007");
+  start_->setDefault(true);
+  grid->addWidget(start_, 9, 3);
+
+  for (QWidget* child : findChildren<QWidget*>()) child->setFont(text_font);
+  choose_->setAutoDefault(false);
+  connect(choose_, &QPushButton::clicked, this, &CWorkDialog::OnChooseOutputFile);
+  connect(start_, &QPushButton::clicked, this, &CWorkDialog::OnStart);
+  connect(cancel_, &QPushButton::clicked, this, &CWorkDialog::reject);
+  resize(706, sizeHint().height());
+}
+
+void CWorkDialog::ShowOutputFile() {
+  const CProject& project = settings_.Project;
+  output_folder_->setText(ToQt(project.OUTPUT_FOLDER));
+  output_file_->setText(ToQt(project.OUTPUT_TITLE + project.OUTPUT_EXT));
+}
+
+void CWorkDialog::OnChooseOutputFile() {
+  if (state_ != State::kIdle) return;
+  const CProject& project = settings_.Project;
+  FileDialogRequest request;
+  request.filter = lang_.Text(kPageFileFilter);
+  request.folder = settings_.MRUOFOLDER;
+  request.file_name = project.OUTPUT_TITLE + project.OUTPUT_EXT;
+  request.default_suffix = "html";
+  const std::optional<std::string> path = services_.ChooseSaveFile(request);
+  if (!path) return;
+  const std::optional<OutputFileChoice> choice = SplitOutputFilePath(*path);
+  if (!choice) {
+    services_.ShowCritical(lang_.Text(kCaption), WithValue(lang_.Text(kRefusedFileName), *path));
+    return;
+  }
+  ApplyOutputFileChoice(*choice, settings_);
+  ShowOutputFile();
+}
+
+void CWorkDialog::OnStart() {
+  if (state_ != State::kIdle) return;
+  const auto output_missing = [this] {
+    const CProject& project = settings_.Project;
+    return project.OUTPUT_FOLDER.empty() || project.OUTPUT_TITLE.empty() ||
+           project.OUTPUT_EXT.empty();
+  };
+  if (output_missing()) OnChooseOutputFile();
+  if (output_missing()) return;
+
+  run_project_ = settings_.Project;
+  const RunPreparation preparation = PrepareRun(run_project_);
+  if (!preparation.Ready()) {
+    std::vector<std::string> problems = preparation.Problems;
+    if (!preparation.EmptyFields.empty()) problems.push_back(preparation.EmptyFields + " is empty");
+    services_.ShowCritical(lang_.Text(kCaption),
+                           WithValue(lang_.Text(kCannotRun), Lines(problems)));
+    return;
+  }
+  if (!preparation.Warnings.empty()) {
+    services_.ShowInformation(lang_.Text(kCaption),
+                              WithValue(lang_.Text(kValuesLeftOut), Lines(preparation.Warnings)));
+  }
+  start_->setEnabled(false);
+  choose_->setEnabled(false);
+  work_ = std::make_unique<CWork>(run_project_,
+                                  MakeRunEnvironment(settings_.LanguageId, lang_),
+                                  file_system_, *reporter_);
+  worker_.reset(QThread::create([this] { outcome_ = work_->Run(); }));
+  connect(worker_.get(), &QThread::finished, this, &CWorkDialog::OnWorkerFinished);
+  state_ = State::kRunning;
+  counter_timer_.start();
+  worker_->start();
+}
+
+void CWorkDialog::OnWorkerFinished() {
+  worker_->wait();  // already ended; only joins
+  counter_timer_.stop();
+  RefreshCounters();
+  state_ = State::kFinishing;
+  QTimer::singleShot(kCloseDelayMs, this, &CWorkDialog::OnCloseTimer);
+  emit runEnded();
+}
+
+void CWorkDialog::OnCloseTimer() {
+  ReportAfterRun();
+  state_ = State::kClosed;
+  accept();
+}
+
+// The main page opens only when the run put a complete listing in place: a
+// cancel, a page that could not be written (already reported; it sets the
+// cancel flag), an unreadable source or a layout that writes nothing would
+// otherwise show an old, empty or missing page as if it were the result.
+void CWorkDialog::ReportAfterRun() {
+  if (work_->Cancel.load() || !outcome_ || outcome_->Cancelled || outcome_->PagesFailed) return;
+  if (outcome_->SourceUnreadable) {
+    services_.ShowCritical(lang_.Text(kCaption),
+                           WithValue(lang_.Text(kSourceUnreadable), run_project_.SOURCE_FOLDER));
+    return;
+  }
+  if (outcome_->LayoutUnknown) {
+    services_.ShowInformation(
+        lang_.Text(kCaption),
+        WithValue(lang_.Text(kNothingWritten), std::to_string(run_project_.TABLE_MODE)));
+    return;
+  }
+  if (!outcome_->NothingWritten) services_.OpenLocalFile(MainPagePath());
+}
+
+std::string CWorkDialog::MainPagePath() const {
+  return run_project_.OUTPUT_FOLDER + run_project_.OUTPUT_TITLE + run_project_.OUTPUT_EXT;
+}
+
+void CWorkDialog::RefreshCounters() {
+  const CProject& project = settings_.Project;
+  const auto show = [&project](QLineEdit& field, uint64_t value) {
+    SetIfChanged(field, ToQt(FormatThousands(value, project)));
+  };
+  if (!work_) {
+    for (QLineEdit* field : {folders_found_, files_found_, folders_listed_, files_listed_}) {
+      show(*field, 0);
+    }
+    return;
+  }
+  const RunCounters& counters = work_->Counters;
+  show(*folders_found_, counters.FoldersFound.load(std::memory_order_relaxed));
+  show(*files_found_, counters.FilesFound.load(std::memory_order_relaxed));
+  show(*folders_listed_, counters.FoldersListed.load(std::memory_order_relaxed));
+  show(*files_listed_, counters.FilesListed.load(std::memory_order_relaxed));
+}
+
+void CWorkDialog::reject() {
+  if (state_ == State::kRunning || state_ == State::kFinishing) {
+    work_->Cancel = true;
+    cancel_->setEnabled(false);
+    return;
+  }
+  QDialog::reject();
+}
+
+void CWorkDialog::done(int result) {
+  if (Busy()) return;
+  QDialog::done(result);
+}
+
+void CWorkDialog::closeEvent(QCloseEvent* event) {
+  if (Busy()) {
+    event->ignore();
+    reject();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace tavolin
