@@ -1,5 +1,7 @@
 #include "ui/window_entry.h"
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -39,9 +41,26 @@ class WindowPlatform : public LinuxPlatform {
   UiServices& services_;
 };
 
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
+}
+
+// Qt's platform for this start is X11 (xcb) and its display answers.
+bool X11DisplayReachable() {
+  const std::string platform = Environment("QT_QPA_PLATFORM");
+  const bool x11 =
+      platform.empty() ? !EnvironmentSet("WAYLAND_DISPLAY") : platform.starts_with("xcb");
+  if (!x11) return true;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool reachable = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return reachable;
 }
 
 QIcon ApplicationIcon() {
@@ -52,16 +71,17 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-// Qt's own texts (standard buttons, file dialogs) in German for a German run.
-void InstallQtTranslation(QApplication& app, int language_id) {
-  if (language_id != 1) return;
-  auto* translator = new QTranslator(&app);
-  if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(translator);
-  }
-}
-
 }  // namespace
+
+bool InstallQtTranslation(QCoreApplication& app, int language_id) {
+  if (language_id != 1) return false;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  translator->setParent(&app);  // the application owns it from here
+  return QCoreApplication::installTranslator(translator.release());
+}
 
 bool HasDisplay() {
   return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
@@ -74,6 +94,12 @@ int RunWindow(int& argc, char** argv, const WindowRequest& request) {
         "tabulet: no display (DISPLAY or WAYLAND_DISPLAY is not set); "
         "for a run without window use: tabulet --run PROJECT.kelo\n",
         stderr);
+    return kExitNoDisplay;
+  }
+  // Qt would abort with a page of plugin messages instead.
+  if (!X11DisplayReachable()) {
+    std::fprintf(stderr, "tabulet: cannot connect to the display %s\n",
+                 Environment("DISPLAY").c_str());
     return kExitNoDisplay;
   }
   // The web view shares OpenGL contexts; this must be set before the application exists.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QCoreApplication;
+
 namespace tavolin {
 
 struct WindowRequest {
@@ -14,6 +16,10 @@ struct WindowRequest {
 
 // True when a display is named (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 bool HasDisplay();
+
+// Qt's own texts (standard buttons, file dialogs) in German when
+// language_id is 1; false when that translation is not installed.
+bool InstallQtTranslation(QCoreApplication& app, int language_id);
 
 // Runs the window until it closes; returns the process exit status.
 int RunWindow(int& argc, char** argv, const WindowRequest& request);

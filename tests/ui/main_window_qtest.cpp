@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "ui/picture_button.h"
 #include "ui/show_window_listener.h"
 #include "ui/update_notice.h"
+#include "ui/window_entry.h"
 #include "ui/window_fixture.h"
 
 namespace tavolin {
@@ -355,6 +357,17 @@ class MainWindowTest : public QObject {
       QTRY_COMPARE(answered.count(), 1);
       QCOMPARE(fixture.settings.Update.V, info.V);
       QVERIFY(fixture.services.calls.empty());
+    }
+  }
+
+  // A German run gets Qt's own buttons in German.
+  void GermanRunTranslatesQtsButtons() {
+    QVERIFY(!InstallQtTranslation(*qApp, 0));
+    QVERIFY(InstallQtTranslation(*qApp, 1));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(translator);
+      translator->deleteLater();
     }
   }
 

@@ -30,14 +30,27 @@ class NoDisplayStart : public ::testing::Test {
     std::ofstream(root_ / "src/a.txt") << "a";
   }
 
-  int Run(const std::string& args) {
+  // Runs the program with an empty environment but for HOME, the runtime
+  // folder and `environment` ("NAME=value " pairs).
+  int Run(const std::string& args, const std::string& environment = "",
+          const std::string& program = std::string(TAVOLIN_BINARY_DIR) + "/tabulet") {
     const std::string command = "env -i HOME=" + Quote((root_ / "home").string()) +
                                 " XDG_RUNTIME_DIR=" + Quote((root_ / "runtime").string()) + " " +
-                                Quote(std::string(TAVOLIN_BINARY_DIR) + "/tabulet") + " " + args +
-                                " 2>" + Quote((root_ / "stderr.txt").string()) + " >/dev/null";
+                                environment + Quote(program) + " " + args + " 2>" +
+                                Quote((root_ / "stderr.txt").string()) + " >/dev/null";
     const int status = std::system(command.c_str());
     stderr_ = ReadFile(root_ / "stderr.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string WriteProject() const {
+    const fs::path project = root_ / "p.kelo";
+    const std::string text =
+        "[OUTPUT]\r\nTITLE=index\r\nEXT=.html\r\nFOLDER=" + (root_ / "out").string() +
+        "/\r\n[SOURCE]\r\nFOLDER=" + (root_ / "src").string() + "/\r\n";
+    std::ofstream(project, std::ios::binary) << "\xFF\xFE" + Utf8ToUtf16Le(text);
+    fs::create_directories(root_ / "out");
+    return project.string();
   }
 
   const TempFolder folder_{"tavolin-nodisplay"};
@@ -51,14 +64,34 @@ TEST_F(NoDisplayStart, WindowEndsWithOneLineAndItsStatus) {
   EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
 }
 
+TEST_F(NoDisplayStart, UnreachableDisplayEndsWithOneLine) {
+  EXPECT_EQ(Run("", "DISPLAY=:7391 "), kExitNoDisplay);
+  EXPECT_NE(stderr_.find("cannot connect to the display :7391"), std::string::npos) << stderr_;
+  EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+}
+
 TEST_F(NoDisplayStart, SilentRunStillWorks) {
-  const fs::path project = root_ / "p.kelo";
-  const std::string text =
-      "[OUTPUT]\r\nTITLE=index\r\nEXT=.html\r\nFOLDER=" + (root_ / "out").string() +
-      "/\r\n[SOURCE]\r\nFOLDER=" + (root_ / "src").string() + "/\r\n";
-  std::ofstream(project, std::ios::binary) << "\xFF\xFE" + Utf8ToUtf16Le(text);
-  fs::create_directories(root_ / "out");
-  EXPECT_EQ(Run("--run " + Quote(project.string())), kExitOk) << stderr_;
+  EXPECT_EQ(Run("--run " + Quote(WriteProject())), kExitOk) << stderr_;
+  EXPECT_TRUE(fs::exists(root_ / "out/index.html"));
+}
+
+// cmake --install: the program in lib/tavolin with res/ beside it, reached
+// through the link in bin, and the desktop integration in share.
+TEST_F(NoDisplayStart, InstalledLayoutRuns) {
+  const fs::path prefix = root_ / "prefix";
+  const std::string install = "cmake --install " + Quote(TAVOLIN_BINARY_DIR) + " --prefix " +
+                              Quote(prefix.string()) + " >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  EXPECT_TRUE(fs::is_symlink(prefix / "bin/tabulet"));
+  for (const char* file :
+       {"lib/tavolin/tabulet", "lib/tavolin/res/english.lang", "lib/tavolin/res/deutsch.lang",
+        "lib/tavolin/res/keloload.html", "lib/tavolin/res/help.png",
+        "share/applications/tavolin.desktop", "share/mime/packages/tavolin.xml",
+        "share/icons/hicolor/48x48/apps/tavolin.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+  }
+  EXPECT_EQ(Run("--run " + Quote(WriteProject()), "", (prefix / "bin/tabulet").string()), kExitOk)
+      << stderr_;
   EXPECT_TRUE(fs::exists(root_ / "out/index.html"));
 }
 
