@@ -29,6 +29,9 @@ class PageHead {
   bool StyleSheetWritten() const { return styleSheetWritten_; }
   // The external style sheet could not be written.
   bool Failed() const { return failed_; }
+  // The style sheet file put in place (or found unchanged) in this run; empty
+  // when none was written.
+  const std::string& StyleSheetPath() const { return styleSheetPath_; }
 
  private:
   void WriteStyleSheetFile();
@@ -38,6 +41,7 @@ class PageHead {
   std::string styleSheet_;  // filled once: the project does not change during a run
   bool styleSheetWritten_ = false;
   bool failed_ = false;
+  std::string styleSheetPath_;
 };
 
 }  // namespace tavolin

@@ -1,5 +1,6 @@
 #include "listing/work.h"
 
+#include "listing/output_record.h"
 #include "listing/page_writer.h"
 #include "listing/scan.h"
 #include "listing/sort.h"
@@ -22,21 +23,21 @@ RunOutcome CWork::Run() {
   SortFolders(tree, project_.SORT_FOLDERS);
   SortFiles(tree, project_.SORT_FILES);
 
-  if (!Cancel.load()) {
+  const int mode = project_.TABLE_MODE;
+  outcome.LayoutUnknown = mode < 0 || mode > 3;
+  if (!Cancel.load() && !outcome.LayoutUnknown) {
     PageWriter writer(project_, environment_, tree, Cancel, reporter_);
-    switch (project_.TABLE_MODE) {
-      case 0:
-      case 1:
-        writer.WriteSinglePage();
-        break;
-      case 2:
-      case 3:
-        writer.WriteFolderPages();
-        break;
-      default:
-        break;
+    if (mode == 0 || mode == 1) {
+      writer.WriteSinglePage();
+    } else {
+      writer.WriteFolderPages();
     }
     outcome.PagesFailed = writer.Failed();
+    const WrittenOutput written = writer.Written();
+    outcome.PagesWritten = written.files.size();
+    outcome.PagesUnchanged = writer.PagesUnchanged();
+    outcome.NothingWritten = written.files.empty();
+    UpdateOutputRecord(project_, written, !Cancel.load() && !outcome.PagesFailed);
   }
   outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
   return outcome;
