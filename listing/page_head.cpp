@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "app/text.h"
+#include "listing/filter_sort_script.h"
 #include "listing/html_escape.h"
+#include "listing/modern_look.h"
 #include "listing/text_template.h"
 #include "listing/work.h"
 #include "project/project.h"
@@ -56,6 +58,8 @@ std::string StyleSheetText(const CProject& p) {
   ReplaceAll(css, "##CSS##H2SIZE##", p.CSS_H2SIZE);
   ReplaceAll(css, "##CSS##H3COLOR##", p.CSS_H3COLOR);
   ReplaceAll(css, "##CSS##H3SIZE##", p.CSS_H3SIZE);
+  css += ModernStyleSheet(p);
+  css += FilterSortStyleSheet(p);
   return css;
 }
 
