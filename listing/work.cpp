@@ -1,5 +1,6 @@
 #include "listing/work.h"
 
+#include "listing/json_listing.h"
 #include "listing/page_writer.h"
 #include "listing/scan.h"
 #include "listing/sort.h"
@@ -37,6 +38,11 @@ RunOutcome CWork::Run() {
         break;
     }
     outcome.PagesFailed = writer.Failed();
+  }
+  const bool layoutKnown = project_.TABLE_MODE >= 0 && project_.TABLE_MODE <= 3;
+  if (!Cancel.load() && layoutKnown && JsonListingOn(project_) &&
+      !WriteJsonListing(project_, tree, Cancel, reporter_)) {
+    outcome.PagesFailed = true;
   }
   outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
   return outcome;

@@ -1,0 +1,206 @@
+#include "listing/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace tavolin {
+namespace {
+
+constexpr size_t kCopyChunk = size_t{1} << 20;
+
+// Temporary names are unique per process and call, so two runs writing the
+// same folder at once never share one.
+std::string TemporaryName(const std::string& folder) {
+  static std::atomic<uint64_t> counter{0};
+  return folder + ".tavolin-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+         ".tmp";
+}
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+ssize_t ReadAt(int fd, char* data, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+std::string SystemReason(int error_number) { return std::strerror(error_number); }
+
+bool ReplacingFile::Open(const std::string& path) {
+  Abandon();
+  error_.clear();
+  writeFailed_ = false;
+  matched_ = 0;
+  path_ = path;
+  const size_t slash = path.rfind('/');
+  folder_ = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  if (!OpenOldForComparison(path)) return false;
+  if (!OpenTemporary()) {
+    CloseOld();
+    return false;
+  }
+  return true;
+}
+
+// A link is replaced by the new file, never followed; a folder, a device or a
+// FIFO at the path is never replaced.
+bool ReplacingFile::OpenOldForComparison(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? true : Fail(SystemReason(errno));
+  }
+  if (S_ISLNK(info.st_mode)) return true;
+  if (S_ISDIR(info.st_mode)) return Fail(SystemReason(EISDIR));
+  if (!S_ISREG(info.st_mode)) return Fail("not a regular file");
+  old_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (old_ < 0) return true;  // unreadable: simply replaced
+  if (::fstat(old_, &info) != 0 || !S_ISREG(info.st_mode)) CloseOld();
+  return true;
+}
+
+bool ReplacingFile::OpenTemporary() {
+  // An unnamed file gets its name through /proc; without it, a named one.
+  static const bool unnamedUsable = ::access("/proc/self/fd", X_OK) == 0;
+  if (unnamedUsable) {
+    temp_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (temp_ >= 0) return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      return Fail(SystemReason(errno));
+    }
+  }
+  // A file system without unnamed files: a hidden temporary name instead.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(folder_);
+    temp_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (temp_ >= 0) {
+      tempPath_ = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return Fail(SystemReason(errno));
+}
+
+bool ReplacingFile::Write(std::string_view data) {
+  if (!IsOpen() || writeFailed_) return false;
+  if (old_ >= 0) {
+    compare_.resize(data.size());
+    const ssize_t got = ReadAt(old_, compare_.data(), data.size(), matched_);
+    if (got == static_cast<ssize_t>(data.size()) &&
+        std::memcmp(compare_.data(), data.data(), data.size()) == 0) {
+      matched_ += data.size();
+      return true;
+    }
+    if (!Diverge()) return false;
+  }
+  return Append(data);
+}
+
+// The new bytes differ from the old file from here on: the part that matched
+// is copied over from the old file, and writing goes on normally.
+bool ReplacingFile::Diverge() {
+  std::string chunk;
+  for (uint64_t offset = 0; offset < matched_;) {
+    chunk.resize(static_cast<size_t>(std::min<uint64_t>(kCopyChunk, matched_ - offset)));
+    const ssize_t got = ReadAt(old_, chunk.data(), chunk.size(), offset);
+    if (got != static_cast<ssize_t>(chunk.size())) {
+      CloseOld();
+      writeFailed_ = true;
+      error_ = got < 0 ? SystemReason(errno) : "the old file changed while it was replaced";
+      return false;
+    }
+    if (!Append(chunk)) return false;
+    offset += chunk.size();
+  }
+  CloseOld();
+  return true;
+}
+
+bool ReplacingFile::Append(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(temp_, data.data(), data.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      writeFailed_ = true;
+      error_ = written < 0 ? SystemReason(errno) : SystemReason(ENOSPC);
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+ReplacingFile::Outcome ReplacingFile::Commit() {
+  if (!IsOpen()) return Outcome::kFailed;
+  if (!writeFailed_ && old_ >= 0) {
+    char next = 0;
+    if (ReadAt(old_, &next, 1, matched_) == 0) {
+      Abandon();  // the old file ends where the new bytes end: it stays untouched
+      return Outcome::kUnchanged;
+    }
+    Diverge();
+  }
+  if (writeFailed_ || !PutInPlace()) {
+    Abandon();
+    return Outcome::kFailed;
+  }
+  return Outcome::kReplaced;
+}
+
+// An unnamed file gets a temporary name first: a rename is the only step that
+// replaces the old file in one go.
+bool ReplacingFile::PutInPlace() {
+  std::string named = tempPath_;
+  if (named.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(temp_);
+    for (int attempt = 0; attempt < 100 && named.empty(); ++attempt) {
+      const std::string name = TemporaryName(folder_);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        named = name;
+      } else if (errno != EEXIST) {
+        return Fail(SystemReason(errno));
+      }
+    }
+    if (named.empty()) return Fail(SystemReason(EEXIST));
+    tempPath_ = named;
+  }
+  const int fd = temp_;
+  temp_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return Fail(SystemReason(errno));
+  if (::rename(named.c_str(), path_.c_str()) != 0) return Fail(SystemReason(errno));
+  tempPath_.clear();
+  return true;
+}
+
+void ReplacingFile::Abandon() {
+  CloseOld();
+  if (temp_ >= 0) ::close(temp_);
+  temp_ = -1;
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+void ReplacingFile::CloseOld() {
+  if (old_ >= 0) ::close(old_);
+  old_ = -1;
+}
+
+bool ReplacingFile::Fail(std::string reason) {
+  error_ = std::move(reason);
+  return false;
+}
+
+}  // namespace tavolin

@@ -1,0 +1,60 @@
+// A file replaced as a whole. The new bytes go to a file without a name in the
+// same folder, which takes the old file's place by a rename only once it is
+// complete: the path always holds either the old or the new complete file,
+// also when the run is killed, the disk fills up or two runs write at once. A
+// symbolic link at the path is replaced, never written through. While the new
+// bytes equal the old file's nothing is written at all, and a file whose new
+// bytes equal the old ones is left untouched (its time stays).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavolin {
+
+class ReplacingFile {
+ public:
+  enum class Outcome { kReplaced, kUnchanged, kFailed };
+
+  ReplacingFile() = default;
+  ~ReplacingFile() { Abandon(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // False when the file cannot be made; `error` gives the system's reason.
+  bool Open(const std::string& path);
+  // False on a write error (the file stays open until Commit or Abandon).
+  bool Write(std::string_view data);
+  // Puts the new file in place, unless it equals the old one.
+  Outcome Commit();
+  // Drops the new bytes; the old file stays as it was.
+  void Abandon();
+
+  bool IsOpen() const { return temp_ >= 0; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool OpenOldForComparison(const std::string& path);
+  bool OpenTemporary();
+  bool Diverge();
+  bool Append(std::string_view data);
+  bool PutInPlace();
+  void CloseOld();
+  bool Fail(std::string reason);
+
+  std::string path_;
+  std::string folder_;
+  int old_ = -1;          // the existing file, while the new bytes still match it
+  uint64_t matched_ = 0;  // bytes of the old file the new ones have matched so far
+  int temp_ = -1;
+  std::string tempPath_;  // a named temporary file where unnamed ones are not supported
+  bool writeFailed_ = false;
+  std::string compare_;
+  std::string error_;
+};
+
+// The system's reason for `error_number`, as in "Permission denied".
+std::string SystemReason(int error_number);
+
+}  // namespace tavolin

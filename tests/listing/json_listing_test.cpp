@@ -1,0 +1,71 @@
+#include "listing/json_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "listing/page_test_support.h"
+#include "listing/tree.h"
+#include "temp_folder.h"
+
+namespace tavolin {
+namespace {
+
+TEST(JsonListing, StringsAreValidJsonWhateverTheName) {
+  const struct {
+    std::string_view name;
+    std::string_view json;
+  } cases[] = {
+      {"a b.txt", R"("a b.txt")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {"tab\tnew\nline\x01", R"("tab\u0009new\u000aline\u0001")"},
+      {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "\"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\""},
+      {"bad\xFF\xC3", "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"<script>", R"("<script>")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendJsonString(out, c.name);
+    EXPECT_EQ(out, c.json);
+  }
+}
+
+TEST(JsonListing, TimesInUtc) {
+  EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(IsoUtc(1686825000), "2023-06-15T10:30:00Z");
+  EXPECT_EQ(IsoUtc(-1), "1969-12-31T23:59:59Z");
+}
+
+TEST(JsonListing, FileThatCannotBeWrittenIsReported) {
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = "/nonexistent-tavolin-folder/";
+  FolderTree tree;
+  tree.Folders.emplace_back();
+  tree.Folders[0].Id = 1;
+  std::atomic<bool> cancel{false};
+  testing::RecordingReporter reporter;
+  EXPECT_FALSE(WriteJsonListing(project, tree, cancel, reporter));
+  EXPECT_TRUE(cancel);
+  ASSERT_EQ(reporter.calls.size(), 1u);
+  EXPECT_NE(reporter.calls[0].second.find("/nonexistent-tavolin-folder/index.json"),
+            std::string::npos);
+}
+
+TEST(JsonListing, CancelledRunLeavesTheOldFile) {
+  const TempFolder out{"tavolin-json"};
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = out.Slash();
+  const auto path = out.Path() / "index.json";
+  { std::ofstream(path) << "old"; }
+  FolderTree tree;
+  tree.Folders.emplace_back();
+  tree.Folders[0].Id = 1;
+  std::atomic<bool> cancel{true};
+  testing::RecordingReporter reporter;
+  EXPECT_TRUE(WriteJsonListing(project, tree, cancel, reporter));
+  EXPECT_EQ(testing::ReadBytes(path), "old");
+  EXPECT_TRUE(reporter.calls.empty());
+}
+
+}  // namespace
+}  // namespace tavolin
