@@ -41,37 +41,46 @@ constexpr std::string_view kStyle = R"(
 
 // Rows that carry sort keys (data-s) are entries; the others (up and top)
 // stay first. Folders stay before files in every order. Names sort in natural
-// order, as the listing does; the filter ignores case and accents.
+// order, as the listing does: without case or accents, runs of digits by
+// value. The filter ignores case and accents. With the modern look a table
+// body comes in groups of rows; a group whose rows are all filtered out is
+// hidden, and sorting keeps each group's number of rows.
 constexpr std::string_view kScript = R"(<script>
 (function () {
 'use strict';
 var root = document.querySelector('.kelo');
-if (!root || !window.Intl || !''.normalize) return;
+if (!root || !''.normalize) return;
 var tables = [].slice.call(root.querySelectorAll('table'));
-var natural = new Intl.Collator(document.documentElement.lang || undefined,
-  {numeric: true, sensitivity: 'base'});
 function fold(text) {
   return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 }
-function nameOf(row) {
-  var cell = row.querySelector('td.file, td.fold');
-  return cell ? cell.textContent : '';
+function pad(digits) {
+  digits = digits.replace(/^0+(?=\d)/, '');
+  return String.fromCharCode(65 + digits.length) + digits;
 }
-function entriesOf(body) {
-  return [].filter.call(body.rows, function (row) { return row.hasAttribute('data-s'); });
-}
-var entries = null;
-function allEntries() {
-  if (entries) return entries;
-  entries = [];
-  tables.forEach(function (table) {
-    [].forEach.call(table.tBodies, function (body) {
-      entriesOf(body).forEach(function (row) {
-        entries.push({row: row, key: fold(nameOf(row))});
-      });
+var entries = [];
+tables.forEach(function (table) {
+  [].forEach.call(table.tBodies, function (body) {
+    [].forEach.call(body.rows, function (row) {
+      if (!row.hasAttribute('data-s')) return;
+      var cell = row.querySelector('td.file, td.fold');
+      var name = fold(cell ? cell.textContent : '');
+      entries.push(row);
+      row.tavolinName = name;
+      row.tavolinOrder = name.replace(/\d+/g, pad);
+      row.tavolinFolder = cell && cell.className === 'fold' ? 0 : 1;
     });
   });
-  return entries;
+});
+function showGroups() {
+  tables.forEach(function (table) {
+    if (table.tBodies.length < 2) return;
+    [].forEach.call(table.tBodies, function (body) {
+      var shown = false;
+      for (var i = 0; i < body.rows.length && !shown; ++i) shown = !body.rows[i].hidden;
+      if (body.hidden === shown) body.hidden = !shown;
+    });
+  });
 }
 var box = document.createElement('input');
 box.type = 'search';
@@ -80,36 +89,42 @@ box.placeholder = 'Filter';
 box.setAttribute('aria-label', 'Filter');
 box.addEventListener('input', function () {
   var query = fold(box.value);
-  allEntries().forEach(function (entry) {
-    var hide = query !== '' && entry.key.indexOf(query) < 0;
-    if (entry.row.hidden !== hide) entry.row.hidden = hide;
+  entries.forEach(function (row) {
+    var hide = query !== '' && row.tavolinName.indexOf(query) < 0;
+    if (row.hidden !== hide) row.hidden = hide;
   });
+  showGroups();
 });
 if (tables.length) root.insertBefore(box, tables[0]);
 function sortBy(table, cell, kind) {
   var ascending = cell.getAttribute('aria-sort') !== 'ascending';
   [].forEach.call(table.tHead.rows[0].cells, function (c) { c.removeAttribute('aria-sort'); });
   cell.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
-  var body = table.tBodies[0];
-  if (!body) return;
+  var bodies = [].slice.call(table.tBodies);
+  var counts = bodies.map(function (body) { return body.rows.length; });
   var fixed = [], items = [];
-  [].forEach.call(body.rows, function (row, index) {
-    if (!row.hasAttribute('data-s')) { fixed.push(row); return; }
-    var key = kind === 'name' ? nameOf(row)
-      : Number(row.getAttribute(kind === 'size' ? 'data-s' : 'data-t'));
-    items.push({row: row, folder: row.querySelector('td.fold') ? 0 : 1, key: key, index: index});
+  bodies.forEach(function (body) {
+    [].forEach.call(body.rows, function (row) {
+      if (row.tavolinOrder === undefined) { fixed.push(row); return; }
+      var key = kind === 'name' ? row.tavolinOrder
+        : Number(row.getAttribute(kind === 'size' ? 'data-s' : 'data-t'));
+      items.push({row: row, key: key, index: items.length});
+    });
   });
   var sign = ascending ? 1 : -1;
   items.sort(function (a, b) {
-    if (a.folder !== b.folder) return a.folder - b.folder;
-    var order = kind === 'name' ? natural.compare(a.key, b.key)
-      : (a.key > b.key) - (a.key < b.key);
-    return order * sign || a.index - b.index;
+    var folders = a.row.tavolinFolder - b.row.tavolinFolder;
+    if (folders) return folders;
+    return ((a.key > b.key) - (a.key < b.key)) * sign || a.index - b.index;
   });
-  var rows = document.createDocumentFragment();
-  fixed.forEach(function (row) { rows.appendChild(row); });
-  items.forEach(function (item) { rows.appendChild(item.row); });
-  body.appendChild(rows);
+  var rows = fixed.concat(items.map(function (item) { return item.row; }));
+  var next = 0;
+  bodies.forEach(function (body, i) {
+    var group = document.createDocumentFragment();
+    for (var n = 0; n < counts[i]; ++n) group.appendChild(rows[next++]);
+    body.appendChild(group);
+  });
+  showGroups();
 }
 var kinds = {'col-file': 'name', 'col-size': 'size', 'col-date': 'date'};
 tables.forEach(function (table) {

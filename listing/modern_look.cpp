@@ -1,6 +1,9 @@
 #include "listing/modern_look.h"
 
+#include <algorithm>
+
 #include "app/text.h"
+#include "listing/format.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -8,6 +11,8 @@ namespace {
 
 // Greys of the classic defaults have 3.95:1 against white; this one 5.74:1.
 constexpr std::string_view kReadableGrey = "#666666";
+// Any time: every date of one format has the same number of characters.
+constexpr int64_t kSampleTime = 1686825000;
 
 std::string ReadableGrey(const std::string& color) {
   const std::string lower = AsciiLower(color);
@@ -15,9 +20,34 @@ std::string ReadableGrey(const std::string& color) {
   return color;
 }
 
+// Rows are laid out as flexible boxes, each cell as wide as its column, and
+// the rows come in groups whose layout the browser skips while they are off
+// screen: a page of 200,000 rows paints at once, and filtering or sorting
+// lays out only what is seen. Header and data cells share the widths, so the
+// columns line up as in a table.
+constexpr std::string_view kRowLayout = R"(.kelo table, .kelo table > thead, .kelo table > tbody
+{
+	display: block;
+}
+.kelo table > tbody
+{
+	content-visibility: auto;
+	contain-intrinsic-size: auto 600em;
+}
+.kelo table > thead > tr, .kelo table > tbody > tr
+{
+	display: flex;
+}
+.kelo table > thead > tr > th, .kelo table > tbody > tr > td
+{
+	flex: 0 1 auto;
+	min-width: 0;
+}
+)";
+
 // Sizes and dates keep their width and are never cut; names take the rest and
 // wrap. The custom column holds nothing the generator writes, so it goes.
-constexpr std::string_view kNarrowScreen = R"(@media (max-width: 40em)
+constexpr std::string_view kNarrowScreenStart = R"(@media (max-width: 40em)
 {
 	body
 	{
@@ -28,22 +58,23 @@ constexpr std::string_view kNarrowScreen = R"(@media (max-width: 40em)
 		width: auto;
 		margin: 0;
 	}
-	.kelo table
-	{
-		table-layout: auto;
-	}
 	.kelo table > thead > tr > th, .kelo table > tbody > tr > td
 	{
 		padding: 0.4em 0.75em 0.4em 0;
 	}
-	.kelo .size, .kelo .fols, .kelo .date, .kelo .col-size, .kelo .col-date
+	.kelo table > thead > tr > th.col-size, .kelo table > tbody > tr > td.size,
+	.kelo table > tbody > tr > td.fols
 	{
-		width: 1%;
+		flex: none;
+		width: auto;
+		min-width: calc(9ch + 0.75em);
 		white-space: nowrap;
 		overflow: visible;
 	}
-	.kelo table > tbody > tr > td.file, .kelo table > tbody > tr > td.fold
+	.kelo table > tbody > tr > td.file, .kelo table > tbody > tr > td.fold,
+	.kelo table > thead > tr > th.col-file
 	{
+		flex: 1 1 0;
 		width: auto;
 		white-space: normal;
 		overflow-wrap: anywhere;
@@ -52,7 +83,6 @@ constexpr std::string_view kNarrowScreen = R"(@media (max-width: 40em)
 	{
 		display: none;
 	}
-}
 )";
 
 // The colours of a dark system, whatever the project's light colours are; all
@@ -114,7 +144,14 @@ std::string ModernStyleSheet(const CProject& p) {
   css += ".kelo .fols\n{\n\tcolor: " + ReadableGrey(p.CSS_FSCOLOR) + ";\n}\n";
   css += ".kelo h3, .kelo .sum\n{\n\tfont-weight: normal;\n\tcolor: " +
          ReadableGrey(p.CSS_H3COLOR) + ";\n\tfont-size: " + p.CSS_H3SIZE + ";\n}\n";
-  css += kNarrowScreen;
+  css += kRowLayout;
+  css += kNarrowScreenStart;
+  // The date column as wide as the project's dates: digits are a "0" wide.
+  const size_t dateLength = std::max<size_t>(FormatDate(kSampleTime, p).size(), 4);
+  css += "\t.kelo table > thead > tr > th.col-date, .kelo table > tbody > tr > td.date\n\t{\n"
+         "\t\tflex: none;\n\t\twidth: auto;\n\t\tmin-width: calc(" +
+         std::to_string(dateLength) +
+         "ch + 0.75em);\n\t\twhite-space: nowrap;\n\t\toverflow: visible;\n\t}\n}\n";
   css += kDarkColours;
   if (!p.CSS_GRIDNTH.empty()) css += kDarkGrid;
   css += "}\n";

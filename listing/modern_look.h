@@ -30,6 +30,10 @@ inline constexpr std::array<std::string_view, 4> kModernHeadOpenings{
     "<th scope=\"col\" class=\"col-date\">", "<th scope=\"col\" class=\"col-cust\">"};
 inline constexpr std::string_view kModernHeadClosing = "</th>";
 
+// Rows of a table body come in groups of this many; the browser lays out only
+// the groups on screen.
+inline constexpr size_t kRowsPerGroup = 250;
+
 // One step of a folder's path, from the top of the listing down; `text` is
 // page text already.
 struct PathStep {

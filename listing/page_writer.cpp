@@ -169,12 +169,17 @@ bool PageWriter::WriteSection(size_t position) {
                               project_.TEXT_COLDATE, project_.TEXT_COLDESC, true, false));
     output_.WriteText("</thead>\n");
   }
+  if (modern_) {
+    output_.WriteText("<tbody>\n");
+    rowsInGroup_ = 0;
+  }
   if (mode == 0 || PagePerFolder()) {
     WriteSubfolderRows(folder);
     WriteFileRows(folder);
   } else if (mode == 1) {
     WriteAllFileRows(kRootId);
   }
+  if (modern_) output_.WriteText("</tbody>\n");
   output_.WriteText("</table>\n");
   WriteSummary(folder);
   if (PagePerFolder()) {
@@ -274,6 +279,10 @@ void PageWriter::AppendRow(std::string& out, RowKind kind, const CellTexts& text
 
 void PageWriter::WriteRow(RowKind kind, const CellTexts& texts, const RowExtras& extras) {
   row_.clear();
+  if (modern_ && ++rowsInGroup_ > kRowsPerGroup) {
+    row_ += "</tbody>\n<tbody>\n";
+    rowsInGroup_ = 1;
+  }
   AppendRow(row_, kind, texts, extras);
   output_.WriteText(row_);
 }

@@ -96,6 +96,7 @@ class PageWriter {
   bool dateShown_ = true;
   bool modern_ = false;
   bool filterSort_ = false;
+  size_t rowsInGroup_ = 0;  // modern look: rows in the open <tbody>
 
   // Index of the list: position by id, children of each position in list order.
   std::vector<size_t> positionById_;
