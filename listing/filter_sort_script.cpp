@@ -69,6 +69,8 @@ tables.forEach(function (table) {
       row.tavolinName = name;
       row.tavolinOrder = name.replace(/\d+/g, pad);
       row.tavolinFolder = cell && cell.className === 'fold' ? 0 : 1;
+      row.tavolinSize = Number(row.getAttribute('data-s'));
+      row.tavolinDate = Number(row.getAttribute('data-t'));
     });
   });
 });
@@ -107,7 +109,7 @@ function sortBy(table, cell, kind) {
     [].forEach.call(body.rows, function (row) {
       if (row.tavolinOrder === undefined) { fixed.push(row); return; }
       var key = kind === 'name' ? row.tavolinOrder
-        : Number(row.getAttribute(kind === 'size' ? 'data-s' : 'data-t'));
+        : kind === 'size' ? row.tavolinSize : row.tavolinDate;
       items.push({row: row, key: key, index: items.length});
     });
   });
@@ -118,11 +120,13 @@ function sortBy(table, cell, kind) {
     return ((a.key > b.key) - (a.key < b.key)) * sign || a.index - b.index;
   });
   var rows = fixed.concat(items.map(function (item) { return item.row; }));
+  // Rows move while their groups are out of the page: one change for the
+  // browser, not one per row.
+  bodies.forEach(function (body) { table.removeChild(body); });
   var next = 0;
   bodies.forEach(function (body, i) {
-    var group = document.createDocumentFragment();
-    for (var n = 0; n < counts[i]; ++n) group.appendChild(rows[next++]);
-    body.appendChild(group);
+    for (var n = 0; n < counts[i]; ++n) body.appendChild(rows[next++]);
+    table.appendChild(body);
   });
   showGroups();
 }
