@@ -133,29 +133,31 @@ std::string ValueToWrite(const CProject& project, const KeySpec& spec) {
   }
 }
 
-void ReadKey(const SettingsFile& file, const KeySpec& spec, CProject& project) {
+// Returns whether the file holds the key at all, even with an empty value.
+bool ReadKey(const SettingsFile& file, const KeySpec& spec, CProject& project) {
   const std::optional<std::string> stored = file.Get(spec.section, spec.key);
   const std::string value = Trim(CutToUtf16Units(stored.value_or(""), kMaxValueUnits));
   switch (spec.kind) {
     case Kind::kMode: {
       const int32_t mode = stored ? ParseLeadingInt(value) : -1;
       if (mode != -1) project.TABLE_MODE = mode;
-      return;
+      break;
     }
     case Kind::kIncludes:
       if (!value.empty()) DecodeTaggedList(value, "INC", project.SOURCE_INCLUDES);
-      return;
+      break;
     case Kind::kExcludes:
       if (!value.empty()) DecodeTaggedList(value, "EXC", project.SOURCE_EXCLUDES);
-      return;
+      break;
     case Kind::kAlwaysSet:
       project.*spec.field = value;
-      return;
+      break;
     case Kind::kText:
     case Kind::kSwitch:
       if (!value.empty()) project.*spec.field = value;
-      return;
+      break;
   }
+  return stored.has_value();
 }
 
 }  // namespace
@@ -172,7 +174,7 @@ bool SaveProject(CProject& project) {
   return file.Save();
 }
 
-void LoadProject(CProject& project, const CLanguageTable& lang, std::string path,
+bool LoadProject(CProject& project, const CLanguageTable& lang, std::string path,
                  std::string name) {
   ResetProject(project, lang);
   project.FilePath = std::move(path);
@@ -180,8 +182,10 @@ void LoadProject(CProject& project, const CLanguageTable& lang, std::string path
   const SettingsFile file = SettingsFile::Load(project.FilePath, SettingsFile::Encoding::kUtf16Le);
   // Without a file there is nothing to read, not even the empty values that
   // clear the column widths: a missing file gives the defaults.
-  if (!file.WasRead()) return;
-  for (const KeySpec& spec : kKeys) ReadKey(file, spec, project);
+  if (!file.WasRead()) return false;
+  bool holds_a_key = false;
+  for (const KeySpec& spec : kKeys) holds_a_key |= ReadKey(file, spec, project);
+  return holds_a_key;
 }
 
 }  // namespace tavolin

@@ -14,7 +14,9 @@ namespace tavolin {
 bool SaveProject(CProject& project);
 
 // Resets the record, sets FilePath and FileName, then reads every key of the
-// file. A missing or unreadable file leaves the defaults.
-void LoadProject(CProject& project, const CLanguageTable& lang, std::string path, std::string name);
+// file. A missing or unreadable file leaves the defaults. Returns true when the
+// file was read and holds at least one key of a project, so that a caller can
+// tell a project file from any other file before it replaces its project.
+bool LoadProject(CProject& project, const CLanguageTable& lang, std::string path, std::string name);
 
 }  // namespace tavolin

@@ -1,19 +1,133 @@
 #include "ui/html_view.h"
 
-#include <QUrl>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVariant>
+#include <QWebEngineScript>
 
 #include "ui/qt_text.h"
+#include "ui/settings_web_page.h"
 
 namespace tavolin {
+namespace {
+
+// The browser takes a document text as a data: address of at most 2 MiB,
+// percent-encoded: every byte but the unreserved characters takes three.
+constexpr size_t kLargestDataAddress = 2 * 1024 * 1024 - 64;
+
+// The fixed scripts. Their only input is the JSON text after them.
+constexpr char kWriteValuesScript[] =
+    "(function (values) {"
+    "  var changed = 0;"
+    "  for (var i = 0; i < values.length; i++) {"
+    "    var element = document.getElementById(values[i][0]);"
+    "    if (!element || element.textContent === values[i][1]) continue;"
+    "    element.innerHTML = values[i][1];"
+    "    changed++;"
+    "  }"
+    "  return changed;"
+    "})";
+constexpr char kReadTextScript[] =
+    "(function (ids) {"
+    "  return ids.map(function (id) {"
+    "    var element = document.getElementById(id);"
+    "    return element ? element.textContent : null;"
+    "  });"
+    "})";
+constexpr char kReadHtmlScript[] =
+    "(function (ids) {"
+    "  return ids.map(function (id) {"
+    "    var element = document.getElementById(id);"
+    "    return element ? element.innerHTML : null;"
+    "  });"
+    "})";
+
+QString Call(const char* script, const QJsonArray& data) {
+  return QString::fromLatin1(script) + "(" +
+         QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)) + ");";
+}
+
+}  // namespace
 
 CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
   // A file dropped on the view would navigate it away from the page.
   setAcceptDrops(false);
   setContextMenuPolicy(Qt::NoContextMenu);
+  page_ = new CSettingsWebPage(this);
+  setPage(page_);
+  connect(page_, &CSettingsWebPage::commandRequested, this, &CExplorer1::commandRequested);
+  connect(page_, &CSettingsWebPage::externalLinkRequested, this,
+          &CExplorer1::externalLinkRequested);
+  connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    has_document_ = ok;
+    written_ = std::move(in_loading_text_);
+    in_loading_text_.clear();
+    if (ok) WriteValues();
+  });
 }
 
 void CExplorer1::ShowLoadingPage(const std::string& program_folder) {
-  load(QUrl::fromLocalFile(ToQt(program_folder + "res/keloload.html")));
+  page_->LoadLoadingPage(QUrl::fromLocalFile(ToQt(program_folder + "res/keloload.html")));
+}
+
+void CExplorer1::Navigate(const QUrl& address) { page_->load(address); }
+
+bool CExplorer1::FitsInOneDocument(std::string_view html) {
+  size_t length = 0;
+  for (const char ch : html) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    length += unreserved ? 1 : 3;
+    if (length > kLargestDataAddress) return false;
+  }
+  return true;
+}
+
+bool CExplorer1::WriteDocument(const std::string& html, const std::string& base_folder,
+                               const std::vector<PageValue>& values_in_text) {
+  if (!FitsInOneDocument(html)) return false;
+  has_document_ = false;
+  in_loading_text_.clear();
+  for (const PageValue& value : values_in_text) in_loading_text_[value.id] = value.html;
+  page_->SetDocument(ToQt(html), QUrl::fromLocalFile(ToQt(base_folder)));
+  return true;
+}
+
+void CExplorer1::SetElementsHtml(std::vector<PageValue> values) {
+  values_ = std::move(values);
+  if (has_document_) WriteValues();
+}
+
+void CExplorer1::WriteValues() {
+  if (!values_) return;
+  QJsonArray data;
+  for (const PageValue& value : *values_) {
+    auto [known, added] = written_.try_emplace(value.id, value.html);
+    if (!added) {
+      if (known->second == value.html) continue;
+      known->second = value.html;
+    }
+    data.append(QJsonArray{ToQt(value.id), ToQt(value.html)});
+  }
+  page_->runJavaScript(Call(kWriteValuesScript, data), QWebEngineScript::ApplicationWorld,
+                       [this](const QVariant& changed) { emit valuesWritten(changed.toInt()); });
+}
+
+void CExplorer1::ReadElements(const std::vector<std::string>& ids, Content content,
+                              std::function<void(ElementContents)> done) {
+  QJsonArray data;
+  for (const std::string& id : ids) data.append(ToQt(id));
+  const char* script = content == Content::kText ? kReadTextScript : kReadHtmlScript;
+  page_->runJavaScript(Call(script, data), QWebEngineScript::ApplicationWorld,
+                       [done = std::move(done), count = ids.size()](const QVariant& result) {
+                         ElementContents contents(count);
+                         const QVariantList list = result.toList();
+                         for (qsizetype i = 0; i < list.size() && i < qsizetype(count); ++i) {
+                           if (!list[i].isNull()) contents[i] = list[i].toString().toStdString();
+                         }
+                         done(std::move(contents));
+                       });
 }
 
 }  // namespace tavolin

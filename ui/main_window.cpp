@@ -81,6 +81,8 @@ CMain::CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& ser
 
   view_ = new CExplorer1(this);
   view_->setObjectName("c1000");
+  connect(view_, &CExplorer1::commandRequested, this, &CMain::OnCommandLink);
+  connect(view_, &CExplorer1::externalLinkRequested, this, &CMain::OnExternalLink);
   CreateButtons();
   CreateShortcuts();
   RefreshTitle();

@@ -12,6 +12,8 @@
 //   "button_web_site"       1014
 #pragma once
 
+#include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <string_view>
@@ -70,7 +72,15 @@ class CMain : public QWidget {
   void BuildSettingsPage();
   void ShowProjectValues();
 
+  // A click on one of the page's command links, after the view's navigation
+  // callback has returned; the command rules connect to commandLinkClicked.
+  void OnCommandLink(const QString& name);
+  // A click on an http or https link of the page: the default browser opens it.
+  void OnExternalLink(const QUrl& address);
+
  signals:
+  // A command link of the settings page was clicked ("wfile", "helpme1", ...).
+  void commandLinkClicked(const QString& name);
   // Emitted once, when the window has been shown for the first time.
   void firstShown();
 

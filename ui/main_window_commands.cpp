@@ -1,5 +1,6 @@
 // The toolbar commands of the main window.
 #include <string>
+#include <utility>
 
 #include "app/app_settings.h"
 #include "app/language_table.h"
@@ -9,6 +10,8 @@
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/qt_text.h"
+#include "ui/settings_page_view.h"
 #include "ui/ui_services.h"
 
 namespace tavolin {
@@ -62,12 +65,15 @@ void CMain::OnOpen() {
       services_.ChooseOpenFile(ProjectDialog(settings_, lang_, ""));
   if (!path) return;
   settings_.MRUPFOLDER = FolderOfPath(*path);
-  // A file that is not a project must not become one on the next save.
-  if (CheckProjectFile(*path) != ProjectFileCheck::kProject) {
+  // A file that is not a project must not become one on the next save, and
+  // the project on screen stays until another one has been read.
+  CProject opened;
+  if (CheckProjectFile(*path) != ProjectFileCheck::kProject ||
+      !LoadProject(opened, lang_, *path, FileNameOfPath(*path))) {
     services_.ShowCritical(lang_.Text(11), WithPath(lang_.Text(600), *path));
     return;
   }
-  LoadProject(settings_.Project, lang_, *path, FileNameOfPath(*path));
+  settings_.Project = std::move(opened);
   RefreshTitle();
   BuildSettingsPage();
 }
@@ -113,8 +119,14 @@ void CMain::OnOptions() {
   RefreshTitle();
 }
 
-void CMain::BuildSettingsPage() { view_->ShowLoadingPage(settings_.ProgramFolder); }
+void CMain::BuildSettingsPage() { WriteSettingsPage(*view_, settings_, lang_); }
 
-void CMain::ShowProjectValues() {}
+void CMain::ShowProjectValues() { WriteProjectValues(*view_, settings_, lang_); }
+
+void CMain::OnCommandLink(const QString& name) { emit commandLinkClicked(name); }
+
+void CMain::OnExternalLink(const QUrl& address) {
+  services_.OpenAddress(FromQt(address.toString(QUrl::FullyEncoded)));
+}
 
 }  // namespace tavolin

@@ -225,6 +225,31 @@ TEST_F(ProjectFileTest, BrokenFilesGiveDefaults) {
   ExpectSameFields(Loaded(PathOf("folder.kelo")), Defaults());
 }
 
+TEST_F(ProjectFileTest, LoadTellsAProjectFileFromAnyOtherFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool project;
+  };
+  const Case cases[] = {
+      {"saved.kelo", "\xFF\xFE" + Utf8ToUtf16Le("// Vornat Tavolin\r\n[OUTPUT]\r\nTITLE=x\r\n"),
+       true},
+      {"one-empty-key.kelo", "[table]\nwsize=\n", true},
+      {"page.html", "<!DOCTYPE html>\n<html><body>[OUTPUT] TITLE=x</body></html>\n", false},
+      {"foreign.ini", "[OUTPUT]\nNAME=x\n[Other]\nTITLE=y\n", false},
+      {"empty.kelo", "", false},
+  };
+  for (const Case& c : cases) {
+    Write(PathOf(c.name), c.bytes);
+    CProject project;
+    EXPECT_EQ(LoadProject(project, lang_, PathOf(c.name), c.name), c.project) << c.name;
+  }
+  CProject project;
+  EXPECT_FALSE(LoadProject(project, lang_, PathOf("missing.kelo"), "missing.kelo"));
+  std::filesystem::create_directory(PathOf("folder.kelo"));
+  EXPECT_FALSE(LoadProject(project, lang_, PathOf("folder.kelo"), "folder.kelo"));
+}
+
 TEST_F(ProjectFileTest, Utf8FileIsReadAndKeepsItsEncoding) {
   const std::string path = PathOf("utf8.kelo");
   Write(path, "[OUTPUT]\nTITLE=Grüße\n");

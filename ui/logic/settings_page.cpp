@@ -1,0 +1,104 @@
+#include "ui/logic/settings_page.h"
+
+#include <utility>
+
+#include "app/text.h"
+#include "listing/html_escape.h"
+#include "listing/text_template.h"
+#include "ui/logic/file_url.h"
+
+namespace tavolin {
+namespace {
+
+constexpr int kSettingsPageTemplate = 217;
+constexpr int kProjectFileLabel = 50;
+
+struct Placeholder {
+  std::string_view name;  // written between two "#" in the template
+  int entry;              // language entry that replaces it
+};
+
+// In the order of replacement.
+constexpr Placeholder kPlaceholders[] = {
+    {"PROJECT1", 53},      {"PROJECT2", 54},      {"OUTPUT_PATH", 51},   {"COMMAND", 400},
+    {"COMMAND2", 404},     {"COMMANDLINE1", 405}, {"COMMANDLINE2", 406}, {"PROJECT3", 55},
+    {"PROJECT4", 56},      {"PROJECT5", 57},      {"FOLDER1", 58},       {"FOLDER3", 59},
+    {"SUBFOLDER1", 61},    {"SUBFOLDER3", 64},    {"INCL1", 65},         {"INCL3", 67},
+    {"EXCL1", 68},         {"EXCL3", 70},         {"SYSHID1", 228},      {"SYSHID3", 229},
+    {"SORTFILES1", 340},   {"SORTFILES3", 341},   {"SORTFOLDERS1", 360}, {"SORTFOLDERS3", 361},
+    {"PROJECT6", 71},      {"PROJECT7", 72},      {"PROJECT8", 73},      {"MODE1", 74},
+    {"MODE3", 75},         {"WTABLE1", 79},       {"WTABLE3", 80},       {"WTABLE4", 113},
+    {"WALIGN1", 275},      {"WALIGN3", 276},      {"WSIZE1", 81},        {"WSIZE3", 83},
+    {"WSIZE4", 118},       {"WFILE1", 84},        {"WFILE3", 85},        {"WFILE4", 122},
+    {"WDATE1", 86},        {"WDATE3", 88},        {"WDATE4", 119},       {"WCUSTOM1", 89},
+    {"WCUSTOM3", 91},      {"WCUSTOM4", 120},     {"COLORDER1", 230},    {"COLORDER3", 231},
+    {"COLORDER4", 232},    {"SUMMARY1", 92},      {"SUMMARY3", 93},      {"HEADER1", 96},
+    {"HEADER3", 97},       {"PROJECT9", 123},     {"PROJECT10", 124},    {"PROJECT11", 125},
+    {"LINKFILES1", 128},   {"LINKFILES3", 129},   {"LINKPREFIX1", 130},  {"LINKPREFIX3", 131},
+    {"LINKHOME1", 134},    {"LINKHOME3", 135},    {"LINKURL1", 136},     {"LINKURL3", 137},
+    {"LINKTOP1", 500},     {"LINKTOP3", 501},     {"LINKUP1", 504},      {"LINKUP3", 505},
+    {"CONVSPACES1", 140},  {"CONVSPACES3", 141},  {"CONVURI1", 145},     {"CONVURI3", 146},
+    {"CONVFN1", 150},      {"CONVFN3", 151},      {"PROJECT12", 165},    {"PROJECT13", 166},
+    {"PROJECT14", 167},    {"DATEFORMAT1", 172},  {"DATEFORMAT3", 173},  {"CREATEDATE1", 176},
+    {"CREATEDATE3", 177},  {"SIZEUNIT1", 183},    {"SIZEUNIT3", 184},    {"SIZETS1", 284},
+    {"SIZETS3", 285},      {"FOLDERSIZE1", 250},  {"FOLDERSIZE3", 251},  {"PROJECT15", 185},
+    {"PROJECT16", 186},    {"PROJECT17", 187},    {"MAINTITLE1", 188},   {"MAINTITLE3", 189},
+    {"FOLDERTITLE1", 190}, {"FOLDERTITLE3", 191}, {"ROOTTEXT1", 289},    {"ROOTTEXT3", 290},
+    {"HOMETEXT1", 192},    {"HOMETEXT3", 193},    {"UPTEXT1", 194},      {"UPTEXT3", 195},
+    {"COLSIZE1", 196},     {"COLSIZE3", 197},     {"COLFILE1", 198},     {"COLFILE3", 199},
+    {"COLDATE1", 200},     {"COLDATE3", 201},     {"COLDESC1", 202},     {"COLDESC3", 203},
+    {"TEXTTOTAL1", 204},   {"TEXTTOTAL3", 205},   {"TEXTIN1", 206},      {"TEXTIN3", 207},
+    {"TEXTFILE1", 208},    {"TEXTFILE3", 209},    {"PROJECT18", 240},    {"PROJECT19", 241},
+    {"PROJECT20", 242},    {"FONTFAM1", 243},     {"FONTFAM3", 244},     {"FONTSIZE1", 245},
+    {"FONTSIZE3", 246},    {"EXTERNCSS1", 254},   {"EXTERNCSS3", 255},   {"EXTERNCSS4", 247},
+    {"GRIDNTH1", 257},     {"GRIDNTH3", 258},     {"GRIDNTH4", 259},     {"CSSLINES1", 262},
+    {"CSSLINES3", 263},    {"LINKCOLOR1", 264},   {"LINKCOLOR3", 265},   {"HOVERCOLOR1", 266},
+    {"HOVERCOLOR3", 267},  {"FLCOLOR1", 268},     {"FLCOLOR3", 269},     {"FSCOLOR1", 270},
+    {"FSCOLOR3", 271},     {"TEXTCOLOR1", 420},   {"TEXTCOLOR3", 421},   {"BACKCOLOR1", 422},
+    {"BACKCOLOR3", 423},   {"LINECOLOR1", 424},   {"LINECOLOR3", 425},   {"H1COLOR1", 426},
+    {"H1COLOR3", 427},     {"H2COLOR1", 428},     {"H2COLOR3", 429},     {"H3COLOR1", 430},
+    {"H3COLOR3", 431},     {"H1SIZE1", 432},      {"H1SIZE3", 433},      {"H2SIZE1", 434},
+    {"H2SIZE3", 435},      {"H3SIZE1", 436},      {"H3SIZE3", 437}};
+
+// The page runs no script of its own and loads nothing but its pictures, even
+// when a language text carries markup.
+constexpr std::string_view kContentPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "img-src file: data:; style-src 'unsafe-inline'\">";
+
+// The template's help pictures sit at "#APPDIR#/res/help.png".
+std::string ProgramFolderAddress(std::string_view program_folder) {
+  while (!program_folder.empty() && program_folder.back() == '/') program_folder.remove_suffix(1);
+  return HtmlEscape(FileUrlOf(program_folder));
+}
+
+}  // namespace
+
+std::string ComposeSettingsPage(const CLanguageTable& lang, std::string_view program_folder) {
+  std::string page = LoadTextTemplate(kSettingsPageTemplate);
+  ReplaceAll(page, "#APPDIR#", ProgramFolderAddress(program_folder));
+  ReplaceAll(page, "#FILE_PATH#", HtmlEscape(lang.Text(kProjectFileLabel)));
+  for (const Placeholder& placeholder : kPlaceholders) {
+    ReplaceAll(page, "#" + std::string(placeholder.name) + "#", lang.Text(placeholder.entry));
+  }
+  // First in the head, before anything a language text brought in.
+  constexpr std::string_view kHead = "<head>";
+  if (const size_t head = page.find(kHead); head != std::string::npos) {
+    page.insert(head + kHead.size(), "\n" + std::string(kContentPolicy));
+  }
+  return page;
+}
+
+void FillPageValues(std::string& page, const std::vector<PageValue>& values) {
+  constexpr std::string_view kInitial = "&nbsp;";
+  for (const PageValue& value : values) {
+    const size_t id = page.find("id=\"" + value.id + "\"");
+    if (id == std::string::npos) continue;
+    const size_t content = page.find('>', id);
+    if (content == std::string::npos) continue;
+    if (std::string_view(page).substr(content + 1, kInitial.size()) != kInitial) continue;
+    page.replace(content + 1, kInitial.size(), value.html);
+  }
+}
+
+}  // namespace tavolin
