@@ -49,7 +49,7 @@ constexpr std::string_view kScript = R"(<script>
 (function () {
 'use strict';
 var root = document.querySelector('.kelo');
-if (!root || !''.normalize) return;
+if (!root || !''.normalize || !root.replaceChildren) return;
 var tables = [].slice.call(root.querySelectorAll('table'));
 function fold(text) {
   return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
@@ -120,13 +120,18 @@ function sortBy(table, cell, kind) {
     return ((a.key > b.key) - (a.key < b.key)) * sign || a.index - b.index;
   });
   var rows = fixed.concat(items.map(function (item) { return item.row; }));
-  // Rows move while their groups are out of the page: one change for the
-  // browser, not one per row.
-  bodies.forEach(function (body) { table.removeChild(body); });
+  // One replacement per group: far cheaper than moving row by row. A body
+  // not split into groups may hold more rows than a call takes arguments.
   var next = 0;
   bodies.forEach(function (body, i) {
-    for (var n = 0; n < counts[i]; ++n) body.appendChild(rows[next++]);
-    table.appendChild(body);
+    var part = rows.slice(next, next += counts[i]);
+    if (part.length <= 10000) {
+      body.replaceChildren.apply(body, part);
+      return;
+    }
+    var group = document.createDocumentFragment();
+    part.forEach(function (row) { group.appendChild(row); });
+    body.replaceChildren(group);
   });
   showGroups();
 }
