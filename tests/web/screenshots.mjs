@@ -16,7 +16,7 @@ const main = execFileSync('python3', [join(here, 'fixture.py'), tabulet, work, '
 const shots = [
   { file: 'page-desktop.png', page: 'index.html', width: 1100, height: 640 },
   { file: 'page-phone.png', page: 'index.html', width: 390, height: 760, mobile: true },
-  { file: 'page-dark.png', page: 'index-3.html', width: 1100, height: 420, dark: true },
+  { file: 'page-dark.png', page: 'index-5.html', width: 1100, height: 420, dark: true },
 ];
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
