@@ -36,12 +36,17 @@ TEST(JsonListing, TimesInUtc) {
   EXPECT_EQ(IsoUtc(-1), "1969-12-31T23:59:59Z");
 }
 
-TEST(JsonListing, FileThatCannotBeWrittenIsReported) {
-  CProject project = testing::DefaultProject();
-  project.OUTPUT_FOLDER = "/nonexistent-tavolin-folder/";
+FolderTree RootOnly() {
   FolderTree tree;
   tree.Folders.emplace_back();
   tree.Folders[0].Id = 1;
+  return tree;
+}
+
+TEST(JsonListing, FileThatCannotBeWrittenIsReported) {
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = "/nonexistent-tavolin-folder/";
+  const FolderTree tree = RootOnly();
   std::atomic<bool> cancel{false};
   testing::RecordingReporter reporter;
   EXPECT_FALSE(WriteJsonListing(project, tree, cancel, reporter));
@@ -57,9 +62,7 @@ TEST(JsonListing, CancelledRunLeavesTheOldFile) {
   project.OUTPUT_FOLDER = out.Slash();
   const auto path = out.Path() / "index.json";
   { std::ofstream(path) << "old"; }
-  FolderTree tree;
-  tree.Folders.emplace_back();
-  tree.Folders[0].Id = 1;
+  const FolderTree tree = RootOnly();
   std::atomic<bool> cancel{true};
   testing::RecordingReporter reporter;
   EXPECT_TRUE(WriteJsonListing(project, tree, cancel, reporter));
