@@ -64,6 +64,11 @@ std::string MakeDataFolder(const std::string& documents) {
   return folder;
 }
 
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 void ReadConfig(CAppSettings& settings, const SettingsFile& config) {
   const std::optional<std::string> autoupdate = config.Get("CONFIG", "AUTOUPDATE");
   settings.AUTOUPDATE =
@@ -77,10 +82,10 @@ void ReadConfig(CAppSettings& settings, const SettingsFile& config) {
     if (field->empty()) *field = settings.DataFolder;
   }
 
-  // An empty value would name the res folder itself and stop every start;
-  // the default language serves instead.
+  // An empty value would name the res folder itself and stop every start, and
+  // a path would read a file outside it; the default language serves instead.
   settings.LANGFILE = AsciiLower(ReadText(config, "CONFIG", "LANGFILE", "english.lang"));
-  if (settings.LANGFILE.empty()) settings.LANGFILE = "english.lang";
+  if (!IsPlainFileName(settings.LANGFILE)) settings.LANGFILE = "english.lang";
   settings.LanguageId = settings.LANGFILE.find("deutsch.lang") != std::string::npos ? 1 : 0;
 
   settings.UPDATEURL = ReadText(config, "CONFIG", "UPDATEURL", kDefaultUpdateUrl);

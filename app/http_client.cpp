@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace tavolin {
 namespace {
@@ -65,14 +66,21 @@ HttpFailure Classify(CURLcode code, bool too_large) {
   }
 }
 
-CURLcode RestrictToHttp(CURL* curl) {
+// A request that starts on https stays on https: a redirect down to plain
+// http would hand the answer to anyone on the way.
+CURLcode RestrictToHttp(CURL* curl, const std::string& url) {
+  const bool secure = RedirectSchemes(url) == "https";
 #if LIBCURL_VERSION_NUM >= 0x075500
   CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  if (code == CURLE_OK) {
+    code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  }
 #else
-  const long schemes = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-  CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS, schemes);
-  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, schemes);
+  CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+  if (code == CURLE_OK) {
+    const long redirects = secure ? CURLPROTO_HTTPS : (CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, redirects);
+  }
 #endif
   return code;
 }
@@ -97,7 +105,7 @@ CURLcode Configure(CURL* curl, const std::string& url, const HttpOptions& option
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
   set(CURLOPT_WRITEFUNCTION, &AppendBody);
   set(CURLOPT_WRITEDATA, static_cast<void*>(sink));
-  if (code == CURLE_OK) code = RestrictToHttp(curl);
+  if (code == CURLE_OK) code = RestrictToHttp(curl, url);
   return code;
 }
 
@@ -114,6 +122,16 @@ std::string ErrorText(CURLcode code, const char* error_buffer) {
 }
 
 }  // namespace
+
+std::string_view RedirectSchemes(std::string_view url) {
+  static constexpr std::string_view kHttps = "https://";
+  if (url.size() < kHttps.size()) return "http,https";
+  for (size_t i = 0; i < kHttps.size(); ++i) {
+    const char c = url[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != kHttps[i]) return "http,https";
+  }
+  return "https";
+}
 
 HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   if (!InitCurlOnce()) return Failed(HttpFailure::kOther, "curl_global_init failed");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tavolin {
 
@@ -35,7 +36,12 @@ struct HttpResult {
   bool ok() const { return failure == HttpFailure::kNone; }
 };
 
-// GET of an http or https address (redirects only to those schemes too), through
+// The schemes a redirect may lead to: "https" for a request that starts on
+// https (never down to plain http), else "http,https".
+std::string_view RedirectSchemes(std::string_view url);
+
+// GET of an http or https address (redirects only to those schemes too, and
+// from https only to https), through
 // the proxy that the environment names (http_proxy, https_proxy, no_proxy, ...),
 // asking caches for a fresh answer. Safe to call from several threads.
 HttpResult HttpGet(const std::string& url, const HttpOptions& options = {});

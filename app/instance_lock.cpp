@@ -1,8 +1,12 @@
 #include "app/instance_lock.h"
 
+#include <poll.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,27 +18,82 @@
 namespace tavolin {
 namespace {
 
+constexpr auto kConnectLimit = std::chrono::milliseconds(1000);
+constexpr auto kConnectRetry = std::chrono::milliseconds(50);
+
+// A folder only this user can write: nobody else can plant a lock file or a
+// listening socket in it first.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakePrivateFolder(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  return IsPrivateFolder(path);
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
 // A cron job has no XDG_RUNTIME_DIR, while the desktop session of the same
 // user does: the session's runtime folder, when it exists and is ours, keeps
-// both on one lock.
+// both on one lock. Without one, a folder of our own below the cache folder,
+// and only then one in /tmp, made by us and for us alone.
 std::string RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return runtime;
+  const std::string runtime = Environment("XDG_RUNTIME_DIR");
+  if (runtime.starts_with('/') && IsPrivateFolder(runtime)) return runtime;
   const std::string session = "/run/user/" + std::to_string(getuid());
-  struct stat info {};
-  if (stat(session.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()) {
-    return session;
+  if (IsPrivateFolder(session)) return session;
+  std::string cache = Environment("XDG_CACHE_HOME");
+  if (!cache.starts_with('/')) {
+    const std::string home = Environment("HOME");
+    cache = home.starts_with('/') ? home + "/.cache" : std::string();
   }
-  return {};
+  if (!cache.empty()) {
+    mkdir(cache.c_str(), 0700);
+    if (MakePrivateFolder(cache + "/tavolin")) return cache + "/tavolin";
+  }
+  // Should another user have taken this name, the lock file's owner test
+  // refuses it with a message, rather than trusting that user's folder.
+  const std::string shared = "/tmp/tavolin-" + std::to_string(getuid());
+  MakePrivateFolder(shared);
+  return shared;
+}
+
+// Only a socket of our own is asked to show its window.
+bool IsOwnSocket(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid();
+}
+
+// Connects without blocking: a listener that does not accept (a busy window)
+// is given a short time, then left alone.
+bool ConnectWithinLimit(int fd, const sockaddr_un& address) {
+  const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+  for (;;) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+      return true;
+    }
+    if (errno == EINPROGRESS) {
+      pollfd wait{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t length = sizeof(error);
+      return poll(&wait, 1, static_cast<int>(kConnectLimit.count())) == 1 &&
+             getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    if (errno != EAGAIN && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kConnectRetry);
+  }
 }
 
 }  // namespace
 
-std::string DefaultLockPath() {
-  const std::string runtime = RuntimeFolder();
-  if (!runtime.empty()) return runtime + "/tavolin.lock";
-  return "/tmp/tavolin-" + std::to_string(getuid()) + ".lock";
-}
+std::string DefaultLockPath() { return RuntimeFolder() + "/tavolin.lock"; }
 
 std::string ShowUiSocketPath(const std::string& lock_path) {
   std::string path = lock_path;
@@ -76,13 +135,14 @@ bool SendShowUiRequest(const std::string& socket_path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socket_path.size() >= sizeof(address.sun_path)) return false;
+  if (!IsOwnSocket(socket_path)) return false;
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   bool sent = false;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+  if (ConnectWithinLimit(fd, address)) {
     static constexpr char kMessage[] = "WM_KELO_SHOWUI\n";
-    sent = send(fd, kMessage, sizeof(kMessage) - 1, MSG_NOSIGNAL) ==
+    sent = send(fd, kMessage, sizeof(kMessage) - 1, MSG_NOSIGNAL | MSG_DONTWAIT) ==
            static_cast<ssize_t>(sizeof(kMessage) - 1);
   }
   close(fd);

@@ -6,8 +6,10 @@
 
 namespace tavolin {
 
-// Lock file and show-UI socket: $XDG_RUNTIME_DIR/tavolin.lock and .sock, else
-// the same in /run/user/UID when it exists, else /tmp/tavolin-UID.lock and .sock.
+// Lock file and show-UI socket: tavolin.lock and tavolin.sock in the first
+// folder of these that is private to the user (a folder of the user's, which
+// nobody else may write): $XDG_RUNTIME_DIR, /run/user/UID, the cache folder's
+// tavolin/ (made when missing), else /tmp/tavolin-UID/ (made when missing).
 std::string DefaultLockPath();
 std::string ShowUiSocketPath(const std::string& lock_path);
 
@@ -29,8 +31,10 @@ class InstanceLock {
   std::string error_;
 };
 
-// Sends "WM_KELO_SHOWUI" to the running instance's socket. Returns false when
-// nobody listens (a silent run holds the lock); that is no error.
+// Sends "WM_KELO_SHOWUI" to the running instance's socket, never waiting
+// more than about a second. Returns false when nobody listens (a silent run
+// holds the lock) or the listener does not accept; that is no error. Only a
+// socket of the user's own is used.
 bool SendShowUiRequest(const std::string& socket_path);
 
 }  // namespace tavolin

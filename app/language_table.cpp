@@ -14,7 +14,7 @@ namespace {
 // longer line arrives as further lines.
 constexpr size_t kMaxPieceUnits = 16383;
 
-constexpr std::string_view kInvalidUrlText = "ERROR-INVALID-URL:DAMAGED-LANGUAGE-FILE";
+constexpr std::string_view kInvalidUrlText = kInvalidAddressText;
 
 // Fragments that make a line look like it holds a web address.
 constexpr std::array<std::u16string_view, 12> kAddressFragments = {
@@ -112,7 +112,32 @@ void ApplyLine(std::u16string line, CLanguageTable& table) {
   }
 }
 
+bool IsAddressCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte <= 0x20 || byte == 0x7F) return false;
+  switch (c) {
+    case '"': case '\'': case '<': case '>': case '`': case '\\':
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
+
+bool IsAllowedAddress(std::string_view text) {
+  for (const char c : text) {
+    if (!IsAddressCharacter(c)) return false;
+  }
+  const std::u16string units = LittleEndianUnits(Utf8ToUtf16Le(text));
+  for (const std::u16string_view allowed : kAllowedAddresses) {
+    if (!std::u16string_view(units).starts_with(allowed)) continue;
+    if (units.size() == allowed.size()) return true;
+    const char16_t next = units[allowed.size()];
+    if (next == u'/' || next == u'?' || next == u'#') return true;
+  }
+  return false;
+}
 
 const std::string& CLanguageTable::Text(int n) const {
   static const std::string kEmpty;

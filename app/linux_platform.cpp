@@ -5,10 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "app/file_reader.h"
 #include "app/text.h"
 
 namespace tavolin {
@@ -34,10 +33,14 @@ std::string HomeFolder() {
   return home;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// user-dirs.dirs holds a handful of short lines; anything but a small regular
+// file (a folder, a FIFO, /dev/zero) is read as missing, and never waited on.
+constexpr size_t kMaxUserDirsBytes = 64 * 1024;
+
+std::string ReadUserDirs(const std::string& path) {
+  std::string bytes;
+  if (ReadRegularFile(path, bytes, kMaxUserDirsBytes) != ReadResult::kRead) return {};
+  return bytes;
 }
 
 // The text between the double quotes of a user-dirs.dirs value; a backslash
@@ -112,7 +115,7 @@ std::string LinuxPlatform::DocumentsFolder() const {
   }
   if (!config_home.empty()) {
     std::string folder = DocumentsFolderFromUserDirs(
-        ReadWholeFile(config_home + "/user-dirs.dirs"), home);
+        ReadUserDirs(config_home + "/user-dirs.dirs"), home);
     if (!folder.empty()) return folder;
   }
   return home.empty() ? std::string() : home + "/Documents";

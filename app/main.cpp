@@ -39,11 +39,13 @@ int Start(const CommandLine& command, int& argc, char** argv) {
   tavolin::InstanceLock lock(lock_path);
   const bool silent = command.mode == Mode::kSilent || command.mode == Mode::kRun;
   if (!lock.Acquire()) {
-    const bool handed_over = tavolin::SendShowUiRequest(tavolin::ShowUiSocketPath(lock_path));
+    // A lock refused by an error says nothing about a running instance: no
+    // request goes out then.
     if (!lock.error().empty()) {
       std::fprintf(stderr, "tabulet: %s\n", lock.error().c_str());
       return tavolin::kExitOtherInstance;
     }
+    const bool handed_over = tavolin::SendShowUiRequest(tavolin::ShowUiSocketPath(lock_path));
     if (!silent && handed_over) return tavolin::kExitOk;
     std::fputs("tabulet: another instance of Tavolin is running; nothing generated\n", stderr);
     return tavolin::kExitOtherInstance;

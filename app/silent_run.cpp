@@ -17,6 +17,7 @@
 #include "app/platform.h"
 #include "app/terminal_progress.h"
 #include "listing/file_system.h"
+#include "listing/run_preparation.h"
 #include "listing/work.h"
 #include "project/project_file.h"
 
@@ -40,34 +41,14 @@ class StderrReporter final : public RunReporter {
 // Why the project file cannot be read, or nullopt when it can.
 std::optional<std::string> ProjectFileProblem(const std::string& path) {
   if (path.empty()) return "no project file was given";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return "cannot read the project file " + path + ": " + std::strerror(errno);
   struct stat info {};
   const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   close(fd);
   if (!regular) return "the project file " + path + " is not a file";
   return std::nullopt;
-}
-
-// Names of the fields a run needs that the project leaves empty.
-std::string EmptyRequiredFields(const CProject& project) {
-  const std::pair<const char*, const std::string*> required[] = {
-      {"SOURCE.FOLDER", &project.SOURCE_FOLDER},
-      {"OUTPUT.FOLDER", &project.OUTPUT_FOLDER},
-      {"OUTPUT.TITLE", &project.OUTPUT_TITLE},
-      {"OUTPUT.EXT", &project.OUTPUT_EXT}};
-  std::string names;
-  for (const auto& [name, value] : required) {
-    if (!value->empty()) continue;
-    if (!names.empty()) names += ", ";
-    names += name;
-  }
-  return names;
-}
-
-// Project files written by hand on Linux may leave out the final slash.
-void EndWithSlash(std::string& folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
 }
 
 }  // namespace
@@ -85,17 +66,25 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
   }
   CProject& project = settings->Project;
   LoadProject(project, *lang, request.project_path, "RUN");
-  if (const std::string empty = EmptyRequiredFields(project); !empty.empty()) {
-    Complain("nothing generated: " + empty + " is empty in " + request.project_path);
+  const RunPreparation preparation = PrepareRun(project);
+  if (!preparation.EmptyFields.empty()) {
+    Complain("nothing generated: " + preparation.EmptyFields + " is empty in " +
+             request.project_path);
     return kExitFieldEmpty;
   }
-  EndWithSlash(project.SOURCE_FOLDER);
-  EndWithSlash(project.OUTPUT_FOLDER);
+  if (!preparation.Ready()) {
+    for (const std::string& problem : preparation.Problems) {
+      Complain("nothing generated: " + problem + " in " + request.project_path);
+    }
+    return kExitFieldEmpty;
+  }
+  for (const std::string& warning : preparation.Warnings) {
+    Complain(warning + " (" + request.project_path + ")");
+  }
 
   RealFileSystem file_system;
   StderrReporter reporter;
-  CWork work(project, RunEnvironment{settings->LanguageId, lang->Text(30)}, file_system,
-             reporter);
+  CWork work(project, MakeRunEnvironment(settings->LanguageId, *lang), file_system, reporter);
   RunOutcome outcome;
   {
     std::optional<TerminalProgress> progress;
@@ -103,6 +92,11 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
     outcome = work.Run();
   }
   if (outcome.PagesFailed) return kExitPageFailed;
+  if (outcome.LayoutUnknown) {
+    Complain("nothing generated: TABLE.MODE " + std::to_string(project.TABLE_MODE) +
+             " is no known page layout (0 to 3) in " + request.project_path);
+    return kExitLayoutUnknown;
+  }
   if (outcome.SourceUnreadable) {
     Complain("cannot read the source folder " + project.SOURCE_FOLDER +
              "; the listing written is empty");

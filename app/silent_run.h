@@ -17,7 +17,8 @@ enum ExitStatus : int {
   kExitPageFailed = 5,
   kExitLanguageMissing = 6,
   kExitSourceUnreadable = 7,
-  kExitNoDisplay = 8,  // a window start without a display
+  kExitLayoutUnknown = 8,
+  kExitNoDisplay = 9,  // a window start without a display
 };
 
 struct SilentRunRequest {

@@ -50,7 +50,8 @@ class TreeIndex {
     }
     for (size_t i = 0; i < folders.size(); ++i) {
       const size_t parent = PositionOf(folders[i].ParentId);
-      if (parent != kNone && parent != i && folders[i].Id != kRootId) children_[parent].push_back(i);
+      if (parent != kNone && parent != i && folders[i].Id != kRootId)
+        children_[parent].push_back(i);
     }
   }
   size_t PositionOf(uint64_t id) const {
@@ -66,7 +67,10 @@ class TreeIndex {
 class JsonWriter {
  public:
   JsonWriter(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel)
-      : project_(project), folders_(tree.Folders), cancel_(cancel), links_(project),
+      : project_(project),
+        folders_(tree.Folders),
+        cancel_(cancel),
+        links_(project),
         index_(tree.Folders) {}
 
   bool Write(const std::string& path) {
@@ -87,12 +91,12 @@ class JsonWriter {
 
   void WriteTop() {
     buffer_ += "{\"format\":\"tavolin-listing\",\"version\":1,\"title\":";
-    AppendJsonString(buffer_, project_.TEXT_MAINTITLE);
+    AppendJsonUtf8String(buffer_, project_.TEXT_MAINTITLE);
     buffer_ += ",\"main_page\":";
-    AppendJsonString(buffer_, project_.OUTPUT_TITLE + project_.OUTPUT_EXT);
+    AppendJsonUtf8String(buffer_, project_.OUTPUT_TITLE + project_.OUTPUT_EXT);
     const auto now = static_cast<int64_t>(std::time(nullptr));
-    buffer_ += ",\"generated\":\"" + IsoUtc(now) + "\",\"generated_seconds\":" +
-               std::to_string(now) + ",\"folders\":[";
+    buffer_ += ",\"generated\":\"" + IsoUtc(now) +
+               "\",\"generated_seconds\":" + std::to_string(now) + ",\"folders\":[";
     WriteFolders();
     buffer_ += "\n]}\n";
   }
@@ -138,9 +142,9 @@ class JsonWriter {
                ",\"parent\":" + std::to_string(root ? 0 : folder.ParentId) + ",\"name\":";
     AppendName(root ? std::string_view() : std::string_view(folder.Name));
     buffer_ += ",\"path\":";
-    AppendJsonString(buffer_, path);
+    AppendJsonUtf8String(buffer_, path);
     buffer_ += ",\"page\":";
-    AppendJsonString(buffer_, PageOf(folder.Id));
+    AppendJsonUtf8String(buffer_, PageOf(folder.Id));
     buffer_ += ",\"modified\":\"" + IsoUtc(folder.Modified) +
                "\",\"modified_seconds\":" + std::to_string(folder.Modified) +
                ",\"total_size\":" + std::to_string(folder.TotalSize) +
@@ -155,8 +159,8 @@ class JsonWriter {
       buffer_ += "{\"name\":";
       AppendName(file.Name);
       buffer_ += ",\"size\":" + std::to_string(file.Size) + ",\"modified\":\"" +
-                 IsoUtc(file.Modified) + "\",\"modified_seconds\":" +
-                 std::to_string(file.Modified) + "}";
+                 IsoUtc(file.Modified) +
+                 "\",\"modified_seconds\":" + std::to_string(file.Modified) + "}";
       if (buffer_.size() >= kFlushSize) Flush();
     }
     buffer_ += "]}";
@@ -164,7 +168,7 @@ class JsonWriter {
 
   // The name as text; a name that is not valid UTF-8 also as its bytes in hex.
   void AppendName(std::string_view name) {
-    AppendJsonString(buffer_, name);
+    AppendJsonUtf8String(buffer_, name);
     if (ValidUtf8(name)) return;
     buffer_ += ",\"name_hex\":\"";
     AppendHex(buffer_, name);
@@ -175,10 +179,13 @@ class JsonWriter {
   std::string PageOf(uint64_t id) const {
     const std::string main = project_.OUTPUT_TITLE + project_.OUTPUT_EXT;
     switch (project_.TABLE_MODE) {
-      case 0: return main + links_.FolderHref(id);
+      case 0:
+        return main + links_.FolderHref(id);
       case 2:
-      case 3: return links_.FolderHref(id);
-      default: return main;
+      case 3:
+        return links_.FolderHref(id);
+      default:
+        return main;
     }
   }
 
@@ -201,7 +208,11 @@ class JsonWriter {
 
 bool JsonListingOn(const CProject& project) { return project.OUTPUT_JSON == "Y"; }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+std::string JsonListingPath(const CProject& project) {
+  return project.OUTPUT_FOLDER + project.OUTPUT_TITLE + ".json";
+}
+
+void AppendJsonUtf8String(std::string& out, std::string_view text) {
   constexpr std::string_view kHex = "0123456789abcdef";
   out += '"';
   while (!text.empty()) {
@@ -238,9 +249,9 @@ std::string IsoUtc(int64_t seconds) {
   return text;
 }
 
-bool WriteJsonListing(const CProject& project, const FolderTree& tree,
-                      std::atomic<bool>& cancel, RunReporter& reporter) {
-  const std::string path = project.OUTPUT_FOLDER + project.OUTPUT_TITLE + ".json";
+bool WriteJsonListing(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
+                      RunReporter& reporter) {
+  const std::string path = JsonListingPath(project);
   JsonWriter writer(project, tree, cancel);
   if (writer.Write(path)) return true;
   cancel = true;

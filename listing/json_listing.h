@@ -16,17 +16,19 @@ struct FolderTree;
 class RunReporter;
 
 bool JsonListingOn(const CProject& project);
+// OUTPUT_FOLDER + OUTPUT_TITLE + ".json".
+std::string JsonListingPath(const CProject& project);
 
 // A name as a JSON string (quotes included): UTF-8, each byte that is not
 // valid UTF-8 as U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text);
+void AppendJsonUtf8String(std::string& out, std::string_view text);
 
 // Time as ISO 8601 in UTC, 2026-12-13T16:40:05Z.
 std::string IsoUtc(int64_t seconds);
 
 // Writes the file; false (reported, run cancelled) when it cannot be written.
 // Nothing is written when the run is cancelled meanwhile.
-bool WriteJsonListing(const CProject& project, const FolderTree& tree,
-                      std::atomic<bool>& cancel, RunReporter& reporter);
+bool WriteJsonListing(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
+                      RunReporter& reporter);
 
 }  // namespace tavolin

@@ -5,6 +5,7 @@
 #include "app/text.h"
 #include "listing/html_escape.h"
 #include "listing/tree.h"
+#include "project/field_rules.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -159,23 +160,38 @@ std::string Links::NameText(std::string_view name) const {
   return out;
 }
 
+// The title and extension of the pages are the user's: escaped like every
+// other attribute value.
+std::string Links::FolderHrefAttribute(uint64_t id) const { return HtmlEscape(FolderHref(id)); }
+
 std::string Links::SubfolderLink(const CFolderNode& folder) const {
-  return "<a href=\"" + FolderHref(folder.Id) + "\">" + NameText(folder.Name) + "/</a>";
+  return "<a href=\"" + FolderHrefAttribute(folder.Id) + "\">" + NameText(folder.Name) + "/</a>";
 }
 
 std::string Links::UpLink(uint64_t parentId) const {
-  return "<a class=\"lnkup\" href=\"" + FolderHref(parentId) + "\">" +
+  return "<a class=\"lnkup\" href=\"" + FolderHrefAttribute(parentId) + "\">" +
          HtmlEscape(project_.TEXT_UP) + "</a>";
 }
 
 std::string Links::TopLink() const {
-  return "<a class=\"lnkup\" href=\"" + FolderHref(1) + "\">" + HtmlEscape(project_.TEXT_ROOT) +
-         "</a>";
+  return "<a class=\"lnkup\" href=\"" + FolderHrefAttribute(1) + "\">" +
+         HtmlEscape(project_.TEXT_ROOT) + "</a>";
 }
 
+// An address that would run a script (javascript:, data:) is not written.
 std::string Links::HomeLink() const {
-  return "<p><a class=\"lnkho\" href=\"" + project_.LINK_HOMEURL + "\">" + project_.TEXT_HOME +
-         "</a></p>\n";
+  const bool acceptable = CheckValue(FieldKind::kHomeAddress, project_.LINK_HOMEURL).acceptable();
+  return "<p><a class=\"lnkho\" href=\"" +
+         (acceptable ? HtmlEscape(project_.LINK_HOMEURL) : std::string()) + "\">" +
+         HtmlEscape(project_.TEXT_HOME) + "</a></p>\n";
+}
+
+// A prefix that would make every file link run a script, or leave its
+// attribute, gives way to the default prefix.
+std::string Links::PrefixAttribute() const {
+  const bool acceptable =
+      CheckValue(FieldKind::kAddressPrefix, project_.LINK_PREFIX).acceptable();
+  return HtmlEscape(UrlPart(acceptable ? std::string_view(project_.LINK_PREFIX) : "./"));
 }
 
 std::string Links::FileLink(const CFolderNode& folder, const CFileEntry& file) {
@@ -192,7 +208,7 @@ void Links::PrepareFolder(const CFolderNode& folder) {
   prepared_ = true;
   preparedRelPath_ = folder.RelPath;
 
-  addressBase_ = UrlPart(project_.LINK_PREFIX);
+  addressBase_ = PrefixAttribute();
   AppendNameAddress(addressBase_, folder.RelPath, linkCase_, spacesEncoded_);
   ReplaceAll(addressBase_, "\\", "/");
   ReplaceAll(addressBase_, "//", "/");

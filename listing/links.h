@@ -5,7 +5,8 @@
 // HTML-escaped, with bytes that are not valid UTF-8 as U+FFFD. In an address
 // (folder path and name parts) they are percent-encoded where a browser would
 // otherwise misread them, so the address decodes back to the bytes on disk.
-// Texts the user sets in the project (titles, prefix, home link) go in as set.
+// Texts the user sets in the project are escaped like every other text; a
+// link prefix or home address that would run a script is not written.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,9 @@ class Links {
   // DisplayName, made safe as page text.
   std::string NameText(std::string_view name) const;
 
+  // FolderHref, escaped for an attribute value.
+  std::string FolderHrefAttribute(uint64_t id) const;
+
   // Folder link markups; the texts TEXT_UP and TEXT_ROOT are escaped.
   std::string SubfolderLink(const CFolderNode& folder) const;
   std::string UpLink(uint64_t parentId) const;
@@ -68,6 +72,7 @@ class Links {
 
  private:
   void PrepareFolder(const CFolderNode& folder);
+  std::string PrefixAttribute() const;
   std::string FolderPageName(uint64_t id) const;
 
   const CProject& project_;

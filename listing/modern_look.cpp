@@ -4,6 +4,7 @@
 
 #include "app/text.h"
 #include "listing/format.h"
+#include "listing/page_head.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -17,7 +18,7 @@ constexpr int64_t kSampleTime = 1686825000;
 std::string ReadableGrey(const std::string& color) {
   const std::string lower = AsciiLower(color);
   if (lower == "#808080" || lower == "gray" || lower == "grey") return std::string(kReadableGrey);
-  return color;
+  return std::string(StyleValue(color));
 }
 
 // Rows are laid out as flexible boxes, each cell as wide as its column, and
@@ -136,22 +137,27 @@ bool ModernLookOn(const CProject& project) { return project.CSS_MODERN == "Y"; }
 std::string ModernStyleSheet(const CProject& p) {
   if (!ModernLookOn(p)) return {};
   std::string css;
-  css += "\n.kelo table > thead > tr > th\n{\n\tpadding: 0.5em 2em 0.5em 0;\n"
-         "\twhite-space: nowrap;\n\toverflow: hidden;\n\ttext-overflow: ellipsis;\n"
-         "\tborder-bottom: 1px solid " + p.CSS_LINECOLOR + ";\n\tfont-size: 100%;\n"
-         "\tfont-weight: normal;\n\ttext-align: left;\n\tcolor: " + std::string(kReadableGrey) +
-         ";\n}\n";
+  css +=
+      "\n.kelo table > thead > tr > th\n{\n\tpadding: 0.5em 2em 0.5em 0;\n"
+      "\twhite-space: nowrap;\n\toverflow: hidden;\n\ttext-overflow: ellipsis;\n"
+      "\tborder-bottom: 1px solid " +
+      std::string(StyleValue(p.CSS_LINECOLOR)) +
+      ";\n\tfont-size: 100%;\n"
+      "\tfont-weight: normal;\n\ttext-align: left;\n\tcolor: " +
+      std::string(kReadableGrey) + ";\n}\n";
   css += ".kelo .fols\n{\n\tcolor: " + ReadableGrey(p.CSS_FSCOLOR) + ";\n}\n";
-  css += ".kelo h3, .kelo .sum\n{\n\tfont-weight: normal;\n\tcolor: " +
-         ReadableGrey(p.CSS_H3COLOR) + ";\n\tfont-size: " + p.CSS_H3SIZE + ";\n}\n";
+  css +=
+      ".kelo h3, .kelo .sum\n{\n\tfont-weight: normal;\n\tcolor: " + ReadableGrey(p.CSS_H3COLOR) +
+      ";\n\tfont-size: " + std::string(StyleValue(p.CSS_H3SIZE)) + ";\n}\n";
   css += kRowLayout;
   css += kNarrowScreenStart;
   // The date column as wide as the project's dates: digits are a "0" wide.
   const size_t dateLength = std::max<size_t>(FormatDate(kSampleTime, p).size(), 4);
-  css += "\t.kelo table > thead > tr > th.col-date, .kelo table > tbody > tr > td.date\n\t{\n"
-         "\t\tflex: none;\n\t\twidth: auto;\n\t\tmin-width: calc(" +
-         std::to_string(dateLength) +
-         "ch + 0.75em);\n\t\twhite-space: nowrap;\n\t\toverflow: visible;\n\t}\n}\n";
+  css +=
+      "\t.kelo table > thead > tr > th.col-date, .kelo table > tbody > tr > td.date\n\t{\n"
+      "\t\tflex: none;\n\t\twidth: auto;\n\t\tmin-width: calc(" +
+      std::to_string(dateLength) +
+      "ch + 0.75em);\n\t\twhite-space: nowrap;\n\t\toverflow: visible;\n\t}\n}\n";
   css += kDarkColours;
   if (!p.CSS_GRIDNTH.empty()) css += kDarkGrid;
   css += "}\n";

@@ -1,13 +1,14 @@
 #include "listing/page_head.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "app/text.h"
 #include "listing/filter_sort_script.h"
 #include "listing/html_escape.h"
 #include "listing/modern_look.h"
+#include "listing/replacing_file.h"
 #include "listing/text_template.h"
+#include "project/field_rules.h"
 #include "listing/work.h"
 #include "project/project.h"
 
@@ -22,42 +23,50 @@ std::string_view AlignMargin(const std::string& align) {
   return "0";
 }
 
-std::string OrZero(const std::string& width) { return width.empty() ? "0" : width; }
+std::string OrZero(const std::string& width) {
+  return width.empty() ? "0" : std::string(StyleValue(width));
+}
 
-std::string GridRule(const std::string& color) {
+std::string GridRule(std::string_view color) {
   if (color.empty()) return {};
-  return ".kelo table>tbody>tr:nth-child(even)\n{\n\tbackground-color: " + color + ";\n}\n";
+  return ".kelo table>tbody>tr:nth-child(even)\n{\n\tbackground-color: " + std::string(color) +
+         ";\n}\n";
 }
 
 }  // namespace
 
+std::string_view StyleValue(const std::string& value) {
+  return CheckValue(FieldKind::kStyleValue, value).acceptable() ? std::string_view(value)
+                                                                 : std::string_view();
+}
+
 std::string StyleSheetText(const CProject& p) {
   std::string css = LoadTextTemplate(kStyleSheetTemplate);
   // The order matters: LINES brings in a LINECOLOR placeholder filled later.
-  ReplaceAll(css, "##CSS##FONTFAM##", p.CSS_FONTFAM);
-  ReplaceAll(css, "##CSS##FONTSIZE##", p.CSS_FONTSIZE);
-  ReplaceAll(css, "##CSS##TABLEWIDTH##", p.TABLE_WIDTH);
+  ReplaceAll(css, "##CSS##FONTFAM##", StyleValue(p.CSS_FONTFAM));
+  ReplaceAll(css, "##CSS##FONTSIZE##", StyleValue(p.CSS_FONTSIZE));
+  ReplaceAll(css, "##CSS##TABLEWIDTH##", StyleValue(p.TABLE_WIDTH));
   ReplaceAll(css, "##CSS##ALIGN##", AlignMargin(p.TABLE_ALIGN));
-  ReplaceAll(css, "##CSS##NTHTRGRID##", GridRule(p.CSS_GRIDNTH));
+  ReplaceAll(css, "##CSS##NTHTRGRID##", GridRule(StyleValue(p.CSS_GRIDNTH)));
   ReplaceAll(css, "##CSS##LINES##",
              p.CSS_LINES == "Y" ? "\n\tborder-bottom: 1px solid ##CSS##LINECOLOR##;" : "");
-  ReplaceAll(css, "##CSS##LINKCOLOR##", p.CSS_LINKCOLOR);
-  ReplaceAll(css, "##CSS##HOVERCOLOR##", p.CSS_HOVERCOLOR);
-  ReplaceAll(css, "##CSS##FLCOLOR##", p.CSS_FLCOLOR);
-  ReplaceAll(css, "##CSS##FSCOLOR##", p.CSS_FSCOLOR);
+  ReplaceAll(css, "##CSS##LINKCOLOR##", StyleValue(p.CSS_LINKCOLOR));
+  ReplaceAll(css, "##CSS##HOVERCOLOR##", StyleValue(p.CSS_HOVERCOLOR));
+  ReplaceAll(css, "##CSS##FLCOLOR##", StyleValue(p.CSS_FLCOLOR));
+  ReplaceAll(css, "##CSS##FSCOLOR##", StyleValue(p.CSS_FSCOLOR));
   ReplaceAll(css, "##CSS##COLFILE##", OrZero(p.TABLE_WFILE));
   ReplaceAll(css, "##CSS##COLSIZE##", OrZero(p.TABLE_WSIZE));
   ReplaceAll(css, "##CSS##COLDATE##", OrZero(p.TABLE_WDATE));
   ReplaceAll(css, "##CSS##COLCUST##", OrZero(p.TABLE_WCUSTOM));
-  ReplaceAll(css, "##CSS##TEXTCOLOR##", p.CSS_TEXTCOLOR);
-  ReplaceAll(css, "##CSS##BACKCOLOR##", p.CSS_BACKCOLOR);
-  ReplaceAll(css, "##CSS##LINECOLOR##", p.CSS_LINECOLOR);
-  ReplaceAll(css, "##CSS##H1COLOR##", p.CSS_H1COLOR);
-  ReplaceAll(css, "##CSS##H1SIZE##", p.CSS_H1SIZE);
-  ReplaceAll(css, "##CSS##H2COLOR##", p.CSS_H2COLOR);
-  ReplaceAll(css, "##CSS##H2SIZE##", p.CSS_H2SIZE);
-  ReplaceAll(css, "##CSS##H3COLOR##", p.CSS_H3COLOR);
-  ReplaceAll(css, "##CSS##H3SIZE##", p.CSS_H3SIZE);
+  ReplaceAll(css, "##CSS##TEXTCOLOR##", StyleValue(p.CSS_TEXTCOLOR));
+  ReplaceAll(css, "##CSS##BACKCOLOR##", StyleValue(p.CSS_BACKCOLOR));
+  ReplaceAll(css, "##CSS##LINECOLOR##", StyleValue(p.CSS_LINECOLOR));
+  ReplaceAll(css, "##CSS##H1COLOR##", StyleValue(p.CSS_H1COLOR));
+  ReplaceAll(css, "##CSS##H1SIZE##", StyleValue(p.CSS_H1SIZE));
+  ReplaceAll(css, "##CSS##H2COLOR##", StyleValue(p.CSS_H2COLOR));
+  ReplaceAll(css, "##CSS##H2SIZE##", StyleValue(p.CSS_H2SIZE));
+  ReplaceAll(css, "##CSS##H3COLOR##", StyleValue(p.CSS_H3COLOR));
+  ReplaceAll(css, "##CSS##H3SIZE##", StyleValue(p.CSS_H3SIZE));
   css += ModernStyleSheet(p);
   css += FilterSortStyleSheet(p);
   return css;
@@ -109,8 +118,9 @@ std::string PageHead::MakePageHead(std::string_view title, std::string_view base
   }
   // The space before the closing quote is part of the established page form;
   // browsers ignore it.
-  head += "<link href=\"" + project_.OUTPUT_TITLE +
-          ".css \" rel=\"stylesheet\" type=\"text/css\">\n</head>\n";
+  head += "<link href=\"";
+  AppendHtmlEscaped(head, project_.OUTPUT_TITLE);
+  head += ".css \" rel=\"stylesheet\" type=\"text/css\">\n</head>\n";
   if (!styleSheetWritten_) WriteStyleSheetFile();
   return head;
 }
@@ -118,15 +128,16 @@ std::string PageHead::MakePageHead(std::string_view title, std::string_view base
 void PageHead::WriteStyleSheetFile() {
   styleSheetWritten_ = true;
   const std::string path = project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + ".css";
-  const std::string text = StyleSheetFileText(styleSheet_);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) {
-    // The pages would link to a missing or stale style sheet: not a complete run.
-    failed_ = true;
-    reporter_.ShowError("write", "Error: Cannot write file ...\n" + path);
+  ReplacingFile file;
+  const bool written = file.Open(path) && file.Write(StyleSheetFileText(styleSheet_)) &&
+                       file.Commit() != ReplacingFile::Outcome::kFailed;
+  if (written) {
+    styleSheetPath_ = path;
+    return;
   }
+  // The pages would link to a missing or stale style sheet: not a complete run.
+  failed_ = true;
+  reporter_.ShowError("write", "Error: Cannot write file ...\n" + path + "\n(" + file.error() + ")");
 }
 
 }  // namespace tavolin

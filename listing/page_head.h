@@ -9,6 +9,11 @@ namespace tavolin {
 struct CProject;
 class RunReporter;
 
+// A project value for the style sheet; one that could end its declaration,
+// its rule or the style element is left out (the declaration is then empty,
+// and browsers skip it).
+std::string_view StyleValue(const std::string& value);
+
 // Style sheet template 223 filled with the project's values.
 std::string StyleSheetText(const CProject& project);
 
@@ -29,6 +34,9 @@ class PageHead {
   bool StyleSheetWritten() const { return styleSheetWritten_; }
   // The external style sheet could not be written.
   bool Failed() const { return failed_; }
+  // The style sheet file put in place (or found unchanged) in this run; empty
+  // when none was written.
+  const std::string& StyleSheetPath() const { return styleSheetPath_; }
 
  private:
   void WriteStyleSheetFile();
@@ -38,6 +46,7 @@ class PageHead {
   std::string styleSheet_;  // filled once: the project does not change during a run
   bool styleSheetWritten_ = false;
   bool failed_ = false;
+  std::string styleSheetPath_;
 };
 
 }  // namespace tavolin

@@ -1,10 +1,15 @@
 // The page file being written: UTF-8 with byte-order mark, CR LF line ends,
 // written through a large buffer so that pages of millions of rows stream.
+// Each page replaces the old one only once it is complete, and a page whose
+// bytes have not changed is left untouched.
 #pragma once
 
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "listing/replacing_file.h"
 
 namespace tavolin {
 
@@ -17,19 +22,25 @@ class PageOutput {
   PageOutput(const PageOutput&) = delete;
   PageOutput& operator=(const PageOutput&) = delete;
 
-  // Replaces the file at `path` and writes the byte-order mark. False when a
-  // page is open already, or when the file cannot be opened: that is reported,
-  // cancels the run and counts as a failure.
+  // Starts the page that will replace the file at `path` and writes the
+  // byte-order mark. False when a page is open already, or when the file
+  // cannot be made: that is reported with the system's reason, cancels the run
+  // and counts as a failure.
   bool OpenOutput(const std::string& path);
   // Every "\n" becomes "\r\n". False (text dropped) when no page is open or the
   // page has met a write error.
   bool WriteText(std::string_view text);
-  // Flushes and closes; afterwards no page is open.
+  // Puts the complete page in place; afterwards no page is open. A page left
+  // unfinished by a cancelled run is dropped, and the old one stays.
   void ClosePage();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // A page could not be opened or not be written completely in this run.
   bool Failed() const { return failed_; }
+  // Every page this run put in place or found unchanged, in the order written.
+  const std::vector<std::string>& PagesWritten() const { return written_; }
+  // How many of them were left untouched because their bytes had not changed.
+  size_t PagesUnchanged() const { return unchanged_; }
 
  private:
   void Flush();
@@ -37,11 +48,13 @@ class PageOutput {
 
   std::atomic<bool>& cancel_;
   RunReporter& reporter_;
+  ReplacingFile file_;
   std::string path_;
   std::string buffer_;
-  int fd_ = -1;
   bool writeError_ = false;
   bool failed_ = false;
+  std::vector<std::string> written_;
+  size_t unchanged_ = 0;
 };
 
 }  // namespace tavolin

@@ -40,8 +40,6 @@ std::string_view ColumnOrder(const std::string& code) {
   return "SFDC";
 }
 
-void MakeFolder(const std::string& path) { ::mkdir(path.c_str(), 0777); }
-
 }  // namespace
 
 PageWriter::PageWriter(const CProject& project, const RunEnvironment& environment,
@@ -51,6 +49,7 @@ PageWriter::PageWriter(const CProject& project, const RunEnvironment& environmen
       folders_(tree.Folders),
       cancel_(cancel),
       links_(project),
+      reporter_(reporter),
       head_(project, reporter),
       output_(cancel, reporter) {
   modern_ = ModernLookOn(project);
@@ -165,8 +164,9 @@ bool PageWriter::WriteSection(size_t position) {
   output_.WriteText("<table>\n");
   if (project_.TABLE_HEADER != "N") {
     output_.WriteText("<thead>\n");
-    output_.WriteText(MakeRow(project_.TEXT_COLFILE, project_.TEXT_COLSIZE,
-                              project_.TEXT_COLDATE, project_.TEXT_COLDESC, true, false));
+    output_.WriteText(MakeRow(HtmlEscape(project_.TEXT_COLFILE), HtmlEscape(project_.TEXT_COLSIZE),
+                              HtmlEscape(project_.TEXT_COLDATE), HtmlEscape(project_.TEXT_COLDESC),
+                              true, false));
     output_.WriteText("</thead>\n");
   }
   if (modern_) {
@@ -197,24 +197,50 @@ bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   if (!output_.OpenOutput(path)) return false;
   const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(folder.RelPath);
   const std::string base =
-      bucketed ? "../../" + project_.OUTPUT_TITLE + project_.OUTPUT_EXT : std::string();
+      bucketed ? "../../" + HtmlEscape(project_.OUTPUT_TITLE + project_.OUTPUT_EXT) : std::string();
   output_.WriteText(Head(title, base));
   output_.WriteText(kBodyStart);
   return true;
 }
 
-// Bucket folders for every id up to the largest listed one; existing folders
-// and failures are left to the page opening, which reports them.
-void PageWriter::CreateBucketFolders() const {
+// Bucket folders for every id up to the largest listed one. Failures to make
+// one are left to the page opening, which reports them; a bucket folder that
+// exists as a link, or as anything but a folder, is never entered: that stops
+// the run's writing like a page that cannot be opened.
+void PageWriter::CreateBucketFolders() {
   uint64_t largest = 0;
   for (const CFolderNode& folder : folders_) {
     if (IsListed(folder)) largest = std::max(largest, folder.Id);
   }
   if (largest <= 1) return;
-  MakeFolder(links_.BucketRootPath());
+  if (!MakeBucketFolder(links_.BucketRootPath())) return;
   for (uint64_t bucket = 0; bucket <= largest / 1000; ++bucket) {
-    MakeFolder(links_.BucketFolderPath(bucket));
+    if (!MakeBucketFolder(links_.BucketFolderPath(bucket))) return;
   }
+}
+
+bool PageWriter::MakeBucketFolder(const std::string& path) {
+  ::mkdir(path.c_str(), 0777);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return true;
+  if (S_ISDIR(info.st_mode)) {
+    bucketFolders_.push_back(path);
+    return true;
+  }
+  bucketFailed_ = true;
+  cancel_ = true;
+  reporter_.ShowError("_wfopen_s", "Error: Cannot open file for writing ...\n" + path +
+                                       "\n(not a folder: a bucket folder is never entered "
+                                       "through a link)");
+  return false;
+}
+
+WrittenOutput PageWriter::Written() const {
+  WrittenOutput written;
+  written.files = output_.PagesWritten();
+  if (!head_.StyleSheetPath().empty()) written.files.push_back(head_.StyleSheetPath());
+  written.folders = bucketFolders_;
+  return written;
 }
 
 void PageWriter::WriteHeading(const CFolderNode& folder) {
@@ -401,7 +427,7 @@ void PageWriter::WriteFooter() {
   const bool german = environment_.LanguageId == 1;
   output_.WriteText("<p>&nbsp;</p>");
   output_.WriteText(std::string(german ? "<p>Erstellt mit" : "<p>Created with") + " <a href=\"" +
-                    environment_.ProductUrl + "\" target=\"_blank\">Vornat Tavolin</a> 3.4 " +
+                    HtmlEscape(environment_.ProductUrl) + "\" target=\"_blank\">Vornat Tavolin</a> 3.4 " +
                     (german ? "am " : "on ") + date + "</p>\n");
 }
 

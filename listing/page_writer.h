@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "listing/links.h"
+#include "listing/output_record.h"
 #include "listing/page_head.h"
 #include "listing/page_output.h"
 
@@ -50,7 +51,10 @@ class PageWriter {
 
   // A page could not be opened or written, or the style sheet file not be
   // written: the run must not report success.
-  bool Failed() const { return output_.Failed() || head_.Failed(); }
+  bool Failed() const { return output_.Failed() || head_.Failed() || bucketFailed_; }
+  // The pages, style sheet and bucket folders this run put in place so far.
+  WrittenOutput Written() const;
+  size_t PagesUnchanged() const { return output_.PagesUnchanged(); }
 
  private:
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
@@ -70,7 +74,8 @@ class PageWriter {
   bool OpenFolderPage(const CFolderNode& folder);
   void WriteHeading(const CFolderNode& folder);
   void WriteSummary(const CFolderNode& folder);
-  void CreateBucketFolders() const;
+  void CreateBucketFolders();
+  bool MakeBucketFolder(const std::string& path);
   void AppendRow(std::string& out, RowKind kind, const CellTexts& texts,
                  const RowExtras& extras = {}) const;
   void WriteRow(RowKind kind, const CellTexts& texts, const RowExtras& extras = {});
@@ -86,6 +91,7 @@ class PageWriter {
   const RunEnvironment& environment_;
   const std::vector<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
+  RunReporter& reporter_;
   Links links_;
   PageHead head_;
   PageOutput output_;
@@ -103,6 +109,8 @@ class PageWriter {
   std::vector<size_t> childBegin_;
   std::vector<size_t> children_;
   std::vector<bool> written_;
+  std::vector<std::string> bucketFolders_;
+  bool bucketFailed_ = false;
 
   // Reused per row, so a row costs no allocation.
   std::string row_;

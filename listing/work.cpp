@@ -1,6 +1,7 @@
 #include "listing/work.h"
 
 #include "listing/json_listing.h"
+#include "listing/output_record.h"
 #include "listing/page_writer.h"
 #include "listing/scan.h"
 #include "listing/sort.h"
@@ -23,26 +24,29 @@ RunOutcome CWork::Run() {
   SortFolders(tree, project_.SORT_FOLDERS);
   SortFiles(tree, project_.SORT_FILES);
 
-  if (!Cancel.load()) {
+  const int mode = project_.TABLE_MODE;
+  outcome.LayoutUnknown = mode < 0 || mode > 3;
+  if (!Cancel.load() && !outcome.LayoutUnknown) {
     PageWriter writer(project_, environment_, tree, Cancel, reporter_);
-    switch (project_.TABLE_MODE) {
-      case 0:
-      case 1:
-        writer.WriteSinglePage();
-        break;
-      case 2:
-      case 3:
-        writer.WriteFolderPages();
-        break;
-      default:
-        break;
+    if (mode == 0 || mode == 1) {
+      writer.WriteSinglePage();
+    } else {
+      writer.WriteFolderPages();
     }
     outcome.PagesFailed = writer.Failed();
-  }
-  const bool layoutKnown = project_.TABLE_MODE >= 0 && project_.TABLE_MODE <= 3;
-  if (!Cancel.load() && layoutKnown && JsonListingOn(project_) &&
-      !WriteJsonListing(project_, tree, Cancel, reporter_)) {
-    outcome.PagesFailed = true;
+    WrittenOutput written = writer.Written();
+    outcome.PagesWritten = written.files.size();
+    outcome.PagesUnchanged = writer.PagesUnchanged();
+    outcome.NothingWritten = written.files.empty();
+    // In the record, so that turning the listing off removes it again.
+    if (!Cancel.load() && JsonListingOn(project_)) {
+      if (WriteJsonListing(project_, tree, Cancel, reporter_)) {
+        written.files.push_back(JsonListingPath(project_));
+      } else {
+        outcome.PagesFailed = true;
+      }
+    }
+    UpdateOutputRecord(project_, written, !Cancel.load() && !outcome.PagesFailed);
   }
   outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
   return outcome;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ struct RunOutcome {
   bool PagesFailed = false;       // a page or the style sheet could not be written
   bool SourceUnreadable = false;  // the source folder could not be read: empty listing
   bool Cancelled = false;
+  bool LayoutUnknown = false;     // TABLE_MODE is no known layout: nothing was written
+  // No page was put in place (unknown layout, cancelled, or the main page
+  // failed): whatever page lies in the output folder is not this run's.
+  bool NothingWritten = true;
+  size_t PagesWritten = 0;    // pages and style sheet put in place or found unchanged
+  size_t PagesUnchanged = 0;  // of these, left untouched because their bytes were equal
 };
 
 // The run object: owns the counters and the cancel flag, and the tree while it
@@ -51,7 +58,8 @@ class CWork {
         RunReporter& reporter);
 
   // Scans, sorts and writes the pages of the project's layout; a layout number
-  // that is not known writes nothing.
+  // that is not known writes nothing. After a complete run the pages an
+  // earlier run wrote and this one no longer writes are removed.
   RunOutcome Run();
 
   std::atomic<bool> Cancel{false};

@@ -1,19 +1,14 @@
 #include "ui/html_view.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QVariant>
 #include <QWebEngineScript>
 
+#include "ui/logic/json_text.h"
 #include "ui/qt_text.h"
 #include "ui/settings_web_page.h"
 
 namespace tavolin {
 namespace {
-
-// The browser takes a document text as a data: address of at most 2 MiB,
-// percent-encoded: every byte but the unreserved characters takes three.
-constexpr size_t kLargestDataAddress = 2 * 1024 * 1024 - 64;
 
 // The fixed scripts. Their only input is the JSON text after them.
 constexpr char kWriteValuesScript[] =
@@ -42,9 +37,13 @@ constexpr char kReadHtmlScript[] =
     "  });"
     "})";
 
-QString Call(const char* script, const QJsonArray& data) {
-  return QString::fromLatin1(script) + "(" +
-         QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)) + ");";
+QString Call(const char* script, const std::string& json) {
+  std::string call = script;
+  call.reserve(call.size() + json.size() + 3);
+  call += '(';
+  call += json;
+  call += ");";
+  return ToQt(call);
 }
 
 }  // namespace
@@ -72,6 +71,8 @@ void CExplorer1::ShowLoadingPage(const std::string& program_folder) {
 
 void CExplorer1::Navigate(const QUrl& address) { page_->load(address); }
 
+// The browser takes a document text as a data: address of at most 2 MiB,
+// percent-encoded: every byte but the unreserved characters takes three.
 bool CExplorer1::FitsInOneDocument(std::string_view html) {
   size_t length = 0;
   for (const char ch : html) {
@@ -79,7 +80,7 @@ bool CExplorer1::FitsInOneDocument(std::string_view html) {
     const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                             (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
     length += unreserved ? 1 : 3;
-    if (length > kLargestDataAddress) return false;
+    if (length > kLargestDocument) return false;
   }
   return true;
 }
@@ -101,25 +102,24 @@ void CExplorer1::SetElementsHtml(std::vector<PageValue> values) {
 
 void CExplorer1::WriteValues() {
   if (!values_) return;
-  QJsonArray data;
+  std::vector<PageValue> changed;
   for (const PageValue& value : *values_) {
     auto [known, added] = written_.try_emplace(value.id, value.html);
     if (!added) {
       if (known->second == value.html) continue;
       known->second = value.html;
     }
-    data.append(QJsonArray{ToQt(value.id), ToQt(value.html)});
+    changed.push_back(value);
   }
-  page_->runJavaScript(Call(kWriteValuesScript, data), QWebEngineScript::ApplicationWorld,
+  page_->runJavaScript(Call(kWriteValuesScript, JsonOfValues(changed)),
+                       QWebEngineScript::ApplicationWorld,
                        [this](const QVariant& changed) { emit valuesWritten(changed.toInt()); });
 }
 
 void CExplorer1::ReadElements(const std::vector<std::string>& ids, Content content,
                               std::function<void(ElementContents)> done) {
-  QJsonArray data;
-  for (const std::string& id : ids) data.append(ToQt(id));
   const char* script = content == Content::kText ? kReadTextScript : kReadHtmlScript;
-  page_->runJavaScript(Call(script, data), QWebEngineScript::ApplicationWorld,
+  page_->runJavaScript(Call(script, JsonOfStrings(ids)), QWebEngineScript::ApplicationWorld,
                        [done = std::move(done), count = ids.size()](const QVariant& result) {
                          ElementContents contents(count);
                          const QVariantList list = result.toList();

@@ -50,6 +50,8 @@ class CExplorer1 : public QWebEngineView {
   bool WriteDocument(const std::string& html, const std::string& base_folder,
                      const std::vector<PageValue>& values_in_text = {});
   static bool FitsInOneDocument(std::string_view html);
+  // No text of more bytes than this fits.
+  static constexpr size_t kLargestDocument = 2 * 1024 * 1024 - 64;
 
   // Sets each element's HTML unless its text already equals the new HTML, as
   // soon as there is a document.

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/app_settings.h"
 #include "app/language_table.h"
@@ -86,24 +87,17 @@ CMain::CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& ser
   CreateButtons();
   CreateShortcuts();
   RefreshTitle();
-  BuildSettingsPage();
   view_->setFocus();
 }
 
 CMain::~CMain() = default;
 
 void CMain::CreateButtons() {
-  const qreal ratio = devicePixelRatioF();
   for (size_t i = 0; i < ButtonSpecs().size(); ++i) {
     const ButtonSpec& spec = ButtonSpecs()[i];
     auto* button = new CStaticMenu(spec.control, this);
     button->setObjectName(spec.object_name);
-    const Gradient& normal = spec.control == 1008 ? kRunGradient : kBandGradient;
-    button->SetPictures(ComposeButtonPicture(spec.symbol, normal, ratio),
-                        ComposeButtonPicture(spec.symbol, kHoverGradient, ratio));
-    const QString caption = ToQt(lang_.Text(spec.caption));
-    button->DrawCaption(caption, kCaptionColour, kCaptionColour);
-    QString tip = caption;
+    QString tip = ToQt(lang_.Text(spec.caption));
     if (!spec.shortcut.isEmpty()) {
       tip += " (" + spec.shortcut.toString(QKeySequence::NativeText) + ")";
     }
@@ -111,6 +105,23 @@ void CMain::CreateButtons() {
     connect(button, &CStaticMenu::clicked, this, &CMain::RunCommand, Qt::QueuedConnection);
     buttons_[i] = button;
   }
+  ComposeButtonPictures();
+}
+
+// At the density of the screen the window is on, so that the pictures stay
+// sharp; again whenever the window moves to another screen.
+void CMain::ComposeButtonPictures() {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio == pictures_ratio_) return;
+  pictures_ratio_ = ratio;
+  for (size_t i = 0; i < ButtonSpecs().size(); ++i) {
+    const ButtonSpec& spec = ButtonSpecs()[i];
+    const Gradient& normal = spec.control == 1008 ? kRunGradient : kBandGradient;
+    buttons_[i]->SetPictures(ComposeButtonPicture(spec.symbol, normal, ratio),
+                             ComposeButtonPicture(spec.symbol, kHoverGradient, ratio));
+    buttons_[i]->DrawCaption(ToQt(lang_.Text(spec.caption)), kCaptionColour, kCaptionColour);
+  }
+  LayOut();
 }
 
 void CMain::CreateShortcuts() {
@@ -225,10 +236,11 @@ void CMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_once_) return;
   shown_once_ = true;
-  QTimer::singleShot(0, this, [this] {
-    FitFrameToPlacement();
-    emit firstShown();
-  });
+  if (QWindow* handle = windowHandle()) {
+    connect(handle, &QWindow::screenChanged, this, &CMain::ComposeButtonPictures);
+  }
+  ComposeButtonPictures();
+  QTimer::singleShot(0, this, [this] { FitFrameToPlacement(); });
 }
 
 void CMain::closeEvent(QCloseEvent* event) {
@@ -254,11 +266,22 @@ void CMain::LayOut() {
     buttons_[i]->setGeometry(ToQRect(layout.buttons[i].rect));
   }
   view_->setGeometry(ToQRect(layout.view));
-  band_height_ = layout.band_height;
   update();
 }
 
 void CMain::paintEvent(QPaintEvent*) {
+  PaintBand();
+  if (first_page_asked_) return;
+  // The web engine starts with the view's first page and takes a second or
+  // two: the window is painted on the screen before that.
+  first_page_asked_ = true;
+  QTimer::singleShot(0, this, [this] {
+    BuildSettingsPage();
+    emit firstShown();
+  });
+}
+
+void CMain::PaintBand() {
   const MainWindowLayout layout =
       ComputeMainWindowLayout(width(), height(), kButtonPictureWidth, kButtonPictureHeight);
   QPainter painter(this);

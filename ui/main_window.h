@@ -68,7 +68,8 @@ class CMain : public QWidget {
   void OnWebSite();
 
   // The settings page: rebuilt when the whole project changes, values
-  // refreshed when fields change.
+  // refreshed when fields change. Built the first time just after the window
+  // is first shown, since the web engine starts with it.
   void BuildSettingsPage();
   void ShowProjectValues();
 
@@ -81,7 +82,8 @@ class CMain : public QWidget {
  signals:
   // A command link of the settings page was clicked ("wfile", "helpme1", ...).
   void commandLinkClicked(const QString& name);
-  // Emitted once, when the window has been shown for the first time.
+  // Emitted once, when the window has been painted for the first time and
+  // the settings page has been asked for.
   void firstShown();
 
  protected:
@@ -92,11 +94,13 @@ class CMain : public QWidget {
 
  private:
   void CreateButtons();
+  void ComposeButtonPictures();
   void CreateShortcuts();
   void RunCommand(int control);
   void LayOut();
   void FitFrameToPlacement();
   PixelRect OuterRect() const;
+  void PaintBand();
 
   CAppSettings& settings_;
   const CLanguageTable& lang_;
@@ -106,7 +110,8 @@ class CMain : public QWidget {
   std::array<CStaticMenu*, 9> buttons_{};  // in the order of kButtonControls
   PixelRect placement_;                    // outer rectangle asked for at start
   bool shown_once_ = false;
-  int band_height_ = 0;
+  bool first_page_asked_ = false;
+  qreal pictures_ratio_ = 0;  // device pixel ratio the button pictures were made for
 };
 
 }  // namespace tavolin

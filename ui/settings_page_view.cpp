@@ -23,11 +23,15 @@ void WriteSettingsPage(CExplorer1& view, CAppSettings& settings, const CLanguage
   std::vector<PageValue> values = CurrentValues(settings, lang);
   // With the values in its text the page appears complete at once; a page
   // too large for that gets them from the script alone.
-  std::string filled = page;
-  FillPageValues(filled, values);
-  if (!view.WriteDocument(filled, settings.ProgramFolder, values)) {
-    view.WriteDocument(page, settings.ProgramFolder);
+  size_t size = page.size();
+  for (const PageValue& value : values) size += value.html.size();
+  bool written = false;
+  if (size <= CExplorer1::kLargestDocument) {
+    std::string filled = page;
+    FillPageValues(filled, values);
+    written = view.WriteDocument(filled, settings.ProgramFolder, values);
   }
+  if (!written) view.WriteDocument(page, settings.ProgramFolder);
   view.SetElementsHtml(std::move(values));
 }
 

@@ -177,6 +177,9 @@ TEST_F(InitApplicationTest, LanguageFileChoosesLanguage) {
       {"[CONFIG]\r\nLANGFILE=English.lang\r\n", "english.lang", 0, "Untitled"},
       {"[CONFIG]\r\nLANGFILE=\r\n", "english.lang", 0, "Untitled"},
       {"", "english.lang", 0, "Untitled"},
+      // Only a file name: a path would read a file outside res/.
+      {"[CONFIG]\r\nLANGFILE=../res/deutsch.lang\r\n", "english.lang", 0, "Untitled"},
+      {"[CONFIG]\r\nLANGFILE=..\r\n", "english.lang", 0, "Untitled"},
   };
   for (const Case& c : cases) {
     WriteConfig(c.config);

@@ -26,6 +26,13 @@ TEST(HttpClient, ReturnsBodyAndAsksForAFreshAnswer) {
   EXPECT_EQ(requests[0].Header("User-Agent"), "Vornat Tavolin/3.4");
 }
 
+TEST(HttpClient, RedirectsFromHttpsStayOnHttps) {
+  EXPECT_EQ(RedirectSchemes("https://tavolin.example.com/download/"), "https");
+  EXPECT_EQ(RedirectSchemes("HTTPS://tavolin.example.com/"), "https");
+  EXPECT_EQ(RedirectSchemes("http://tavolin.example.com/"), "http,https");
+  EXPECT_EQ(RedirectSchemes("https:"), "http,https");
+}
+
 TEST(HttpClient, KeepsBinaryBytesAndFollowsARedirect) {
   TestHttpServer server;
   std::string bytes;

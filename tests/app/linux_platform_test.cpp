@@ -3,43 +3,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or unsets, with nullptr) one environment variable for a test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 TEST(DocumentsFolderFromUserDirs, ReadsTheDocumentsLine) {
   struct Case {
@@ -83,6 +61,30 @@ TEST(LinuxPlatform, DocumentsFolderFromEnvironment) {
     std::ofstream(home + "/cfg/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n";
     ScopedEnvironment other_config("XDG_CONFIG_HOME", (home + "/cfg").c_str());
     EXPECT_EQ(platform.DocumentsFolder(), "/srv/docs");
+  }
+}
+
+// A folder, a FIFO or an endless device in place of user-dirs.dirs reads as
+// missing, at once.
+TEST(LinuxPlatform, UserDirsThatIsNoSmallFileIsIgnored) {
+  const TempFolder folder("tavolin-platform");
+  const std::string home = folder.Path().string();
+  const std::string user_dirs = home + "/.config/user-dirs.dirs";
+  ScopedEnvironment home_variable("HOME", home.c_str());
+  ScopedEnvironment config_variable("XDG_CONFIG_HOME", nullptr);
+  const LinuxPlatform platform;
+  const auto make_folder = [&] { fs::create_directories(user_dirs); };
+  const auto make_fifo = [&] { ASSERT_EQ(::mkfifo(user_dirs.c_str(), 0600), 0); };
+  const auto make_zero_link = [&] { fs::create_symlink("/dev/zero", user_dirs); };
+  const auto make_huge = [&] {
+    std::ofstream(user_dirs) << "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n" << std::string(1 << 20, '#');
+  };
+  for (const auto& make : {std::function<void()>(make_folder), std::function<void()>(make_fifo),
+                           std::function<void()>(make_zero_link), std::function<void()>(make_huge)}) {
+    fs::remove_all(home + "/.config");
+    fs::create_directories(home + "/.config");
+    make();
+    EXPECT_EQ(platform.DocumentsFolder(), home + "/Documents");
   }
 }
 

@@ -2,6 +2,7 @@
 #include "app/silent_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -218,6 +219,128 @@ TEST_F(SilentRunTest, ExitStatusNamesTheCause) {
   fs::copy(std::string(TAVOLIN_BINARY_DIR) + "/res", root_ / "bin" / "res",
            fs::copy_options::recursive);
   EXPECT_EQ(Run((root_ / "bin" / "lister").string(), {"--run", file.string()}), 255);
+}
+
+TEST_F(SilentRunTest, RunsThatWriteNothingSaySo) {
+  MakeFile(source_ / "a.txt", 10);
+  fs::create_directories(root_ / "out");
+
+  auto project = BaseProject(root_ / "out", 7);
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitLayoutUnknown);
+  EXPECT_NE(stderr_.find("TABLE.MODE 7"), std::string::npos) << stderr_;
+  EXPECT_TRUE(fs::is_empty(root_ / "out"));
+
+  // A title or extension that would name a file elsewhere.
+  for (const auto& [key, value] : {std::pair{"TITLE", "../escaped"}, std::pair{"EXT", "/.html"}}) {
+    project = BaseProject(root_ / "out", 0);
+    project["OUTPUT"][key] = value;
+    EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitFieldEmpty);
+    EXPECT_NE(stderr_.find(std::string("OUTPUT.") + key), std::string::npos) << stderr_;
+    EXPECT_TRUE(fs::is_empty(root_ / "out"));
+  }
+  EXPECT_FALSE(fs::exists(root_ / "escaped.html"));
+
+  // A FIFO as the project file, directly or through a link, is refused at once.
+  ASSERT_EQ(::mkfifo((root_ / "fifo.kelo").c_str(), 0600), 0);
+  fs::create_symlink(root_ / "fifo.kelo", root_ / "link.kelo");
+  for (const char* name : {"fifo.kelo", "link.kelo"}) {
+    EXPECT_EQ(Run(kTabulet, {"--run", (root_ / name).string()}), kExitProjectUnreadable);
+    EXPECT_NE(stderr_.find("is not a file"), std::string::npos) << stderr_;
+  }
+}
+
+// The pages of a folder that is gone go with it; files the run did not write
+// stay, whatever their names.
+TEST_F(SilentRunTest, PagesOfRemovedFoldersAreRemoved) {
+  for (const int mode : {2, 3}) {
+    const fs::path out = root_ / ("out" + std::to_string(mode));
+    fs::create_directories(out);
+    fs::remove_all(source_);
+    for (const char* sub : {"Keep", "Private"}) {
+      fs::create_directories(source_ / sub);
+      MakeFile(source_ / sub / "a.txt", 10);
+    }
+    auto project = BaseProject(out, mode);
+    const fs::path file = WriteProject(project);
+    ASSERT_EQ(Run(kTabulet, {"--run", file.string()}), kExitOk) << stderr_;
+    const fs::path folder = mode == 2 ? out : out / "index--" / "0";
+    ASSERT_TRUE(fs::exists(folder / "index-3.html"));
+    EXPECT_NE(ReadFile(folder / "index-3.html").find("Private"), std::string::npos);
+    WriteFile(out / "index-99.html", "mine");  // looks like a page, was never written
+    WriteFile(folder / "notes.txt", "mine");
+
+    project["SOURCE"]["EXCLUDES"] = "<EXC><NUM>1</NUM><ID0>/private/</ID0></EXC>";
+    ASSERT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitOk) << stderr_;
+    EXPECT_FALSE(fs::exists(folder / "index-3.html")) << mode;
+    EXPECT_TRUE(fs::exists(folder / "index-2.html")) << mode;
+    EXPECT_EQ(ReadFile(out / "index-99.html"), "mine");
+    EXPECT_EQ(ReadFile(folder / "notes.txt"), "mine");
+
+    // Back to one page: the bucket folder holding a foreign file stays.
+    project["TABLE"]["MODE"] = "0";
+    ASSERT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitOk) << stderr_;
+    EXPECT_FALSE(fs::exists(folder / "index-2.html")) << mode;
+    EXPECT_TRUE(fs::exists(folder / "notes.txt")) << mode;
+  }
+}
+
+// A page or bucket folder planted as a link never lets a run write elsewhere.
+TEST_F(SilentRunTest, LinksInTheOutputAreNeverWrittenThrough) {
+  fs::create_directories(source_ / "Sub");
+  MakeFile(source_ / "Sub" / "a.txt", 10);
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  fs::create_directories(root_ / "elsewhere");
+  WriteFile(root_ / "victim.txt", "precious");
+  fs::create_symlink(root_ / "victim.txt", out / "index.html");
+  fs::create_symlink(root_ / "elsewhere", out / "index--");
+
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(out, 0)).string()}), kExitOk)
+      << stderr_;
+  EXPECT_EQ(ReadFile(root_ / "victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(out / "index.html"));
+
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(out, 3)).string()}),
+            kExitPageFailed);
+  EXPECT_NE(stderr_.find("index--"), std::string::npos) << stderr_;
+  EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+// Values from a foreign project file never become markup in the page.
+TEST_F(SilentRunTest, HostileProjectValuesInjectNothing) {
+  MakeFile(source_ / "a.txt", 10);
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  const std::string kScript = "<script>alert(1)</script>";
+  auto project = BaseProject(out, 0);
+  project["CSS"] = {{"TEXTCOLOR", "red}</style>" + kScript},
+                    {"FONTFAM", "x;}body{display:none"},
+                    {"GRIDNTH", "#eee}</style>" + kScript},
+                    {"H1SIZE", "2em/*"}};
+  project["TABLE"]["WIDTH"] = "100%</style>" + kScript;
+  project["LINK"] = {{"HOME", "Y"},
+                     {"HOMEURL", "x\" onmouseover=\"alert(1)"},
+                     {"PREFIX", "javascript:alert(1)//"}};
+  project["TEXT"] = {{"HOME", kScript}, {"COLFILE", kScript}, {"MAINTITLE", kScript}};
+  for (const std::string extern_css : {"N", "Y"}) {
+    project["CSS"]["EXTERN"] = extern_css;
+    ASSERT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitOk) << stderr_;
+    EXPECT_NE(stderr_.find("CSS.TEXTCOLOR"), std::string::npos) << stderr_;
+    EXPECT_NE(stderr_.find("LINK.PREFIX"), std::string::npos) << stderr_;
+    const std::string page = ReadFile(out / "index.html");
+    EXPECT_EQ(page.find("<script"), std::string::npos) << page;
+    EXPECT_EQ(page.find("onmouseover=\""), std::string::npos);
+    EXPECT_EQ(page.find("javascript:"), std::string::npos);
+    EXPECT_EQ(page.find("display:none"), std::string::npos);
+    EXPECT_EQ(page.find("/*"), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"./a.txt\">"), std::string::npos);
+    EXPECT_EQ(std::count(page.begin(), page.end(), '{'), std::count(page.begin(), page.end(), '}'));
+    if (extern_css == "Y") {
+      const std::string css = ReadFile(out / "index.css");
+      EXPECT_EQ(css.find("<"), std::string::npos);
+      EXPECT_EQ(std::count(css.begin(), css.end(), '{'), std::count(css.begin(), css.end(), '}'));
+    }
+  }
 }
 
 TEST_F(SilentRunTest, OutputInsideTheSourceIsNeverListed) {

@@ -25,7 +25,7 @@ TEST(JsonListing, StringsAreValidJsonWhateverTheName) {
   };
   for (const auto& c : cases) {
     std::string out;
-    AppendJsonString(out, c.name);
+    AppendJsonUtf8String(out, c.name);
     EXPECT_EQ(out, c.json);
   }
 }

@@ -84,7 +84,8 @@ TEST(Links, UserTextsInFolderLinks) {
   const Links links(project);
   EXPECT_EQ(links.UpLink(1), "<a class=\"lnkup\" href=\"#F1F\">&lt;Up &amp; away&gt;</a>");
   EXPECT_EQ(links.HomeLink(),
-            "<p><a class=\"lnkho\" href=\"https://example.com/?a=1&b=2\"><b>Home</b></a></p>\n");
+            "<p><a class=\"lnkho\" href=\"https://example.com/?a=1&amp;b=2\">"
+            "&lt;b&gt;Home&lt;/b&gt;</a></p>\n");
   EXPECT_EQ(links.SubfolderLink(Folder(5, "Fotos 2019", "/Fotos 2019/")),
             "<a href=\"#F5F\">FOTOS 2019/</a>");
 }

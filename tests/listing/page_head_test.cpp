@@ -126,7 +126,7 @@ TEST(MakePageHead, UnwritableStyleSheetCountsAsFailure) {
   EXPECT_TRUE(head.Failed());
   ASSERT_EQ(reporter.calls.size(), 1u);
   EXPECT_EQ(reporter.calls[0].second, "Error: Cannot write file ...\n" + out.Slash() +
-                                          "missing/index.css");
+                                          "missing/index.css\n(No such file or directory)");
   head.MakePageHead("Again", "");
   EXPECT_EQ(reporter.calls.size(), 1u);  // tried once per run
 }

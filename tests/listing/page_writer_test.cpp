@@ -417,7 +417,8 @@ TEST(PageWriter, MainPageThatCannotBeOpened) {
     ASSERT_EQ(run.reporter.calls.size(), 1u);
     EXPECT_EQ(run.reporter.calls[0].first, "_wfopen_s");
     EXPECT_EQ(run.reporter.calls[0].second,
-              "Error: Cannot open file for writing ...\n" + run.out.Slash() + "missing/index.html");
+              "Error: Cannot open file for writing ...\n" + run.out.Slash() +
+                  "missing/index.html\n(No such file or directory)");
     EXPECT_TRUE(run.cancel);
     EXPECT_TRUE(run.failed);
   }
@@ -435,12 +436,15 @@ TEST(PageWriter, FolderPageThatCannotBeOpenedStopsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(run.out.Path() / "index-4.html"));
 }
 
-TEST(PageWriter, CancelledRunWritesNoSections) {
+// A page the cancel left without its sections is not put in place: the
+// previous listing stays as it was.
+TEST(PageWriter, CancelledRunKeepsThePreviousPage) {
   PageRun run(ExampleProject(0));
+  std::ofstream(run.out.Path() / "index.html") << "previous listing";
   run.cancel = true;
   EXPECT_TRUE(run.Write(ExampleTree()));
-  EXPECT_EQ(run.Page("index.html"),
-            run.Head("My Files") + std::string(kBodyStart) + kFooter + std::string(kPageEnd));
+  EXPECT_EQ(testing::ReadBytes(run.out.Path() / "index.html"), "previous listing");
+  EXPECT_FALSE(run.failed);
 }
 
 // A chain far deeper than any call stack would allow for recursion.

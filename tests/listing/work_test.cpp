@@ -39,16 +39,19 @@ class WorkTest : public ::testing::Test {
 };
 
 TEST_F(WorkTest, EveryKnownLayoutWritesItsPages) {
+  const std::filesystem::path mode2Page = out_.Path() / "index-2.html";
+  const std::filesystem::path mode3Page = out_.Path() / "index--" / "0" / "index-2.html";
   for (const int mode : {0, 1, 2, 3}) {
     project_.TABLE_MODE = mode;
     std::filesystem::remove_all(out_.Path() / "index.html");
     const RunOutcome outcome = Run();
     EXPECT_FALSE(outcome.PagesFailed || outcome.SourceUnreadable || outcome.Cancelled);
+    EXPECT_FALSE(outcome.NothingWritten);
     EXPECT_TRUE(std::filesystem::exists(out_.Path() / "index.html")) << mode;
+    EXPECT_EQ(std::filesystem::exists(mode2Page), mode == 2) << mode;
     EXPECT_EQ(counters_, std::make_pair(uint64_t{1}, uint64_t{2}));
   }
-  EXPECT_TRUE(std::filesystem::exists(out_.Path() / "index-2.html"));
-  EXPECT_TRUE(std::filesystem::exists(out_.Path() / "index--" / "0" / "index-2.html"));
+  EXPECT_TRUE(std::filesystem::exists(mode3Page));
   EXPECT_TRUE(reporter_.calls.empty());
 }
 
@@ -56,6 +59,8 @@ TEST_F(WorkTest, UnknownLayoutScansButWritesNothing) {
   project_.TABLE_MODE = 7;
   const RunOutcome outcome = Run();
   EXPECT_FALSE(outcome.PagesFailed);
+  EXPECT_TRUE(outcome.LayoutUnknown);
+  EXPECT_TRUE(outcome.NothingWritten);
   EXPECT_EQ(counters_.second, 2u);
   EXPECT_TRUE(std::filesystem::is_empty(out_.Path()));
 }

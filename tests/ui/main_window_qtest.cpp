@@ -217,6 +217,28 @@ class MainWindowTest : public QObject {
     QVERIFY(shown.fixture.services.calls.empty());
   }
 
+  // A language file that opened but held nothing: empty captions, no crash.
+  void EmptyLanguageTableStillBuilds() {
+    WindowFixture fixture;
+    const CLanguageTable empty;
+    CMain window(fixture.settings, empty, fixture.services);
+    window.ShowPlaced();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QString("Vornat Tavolin 3.4 - "));
+    QVERIFY(window.close());
+  }
+
+  // Escape reaches the window also while the settings view has the focus.
+  void EscapeFromTheViewCloses() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    CExplorer1* view = shown.window->View();
+    QWidget* target = view->focusProxy() != nullptr ? view->focusProxy() : view;
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(!shown.window->isVisible());
+  }
+
   void EnterNeverCloses() {
     ShownWindow shown;
     QVERIFY(shown.Active());
