@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "fake_file_system.h"
 #include "listing/page_test_support.h"
+#include "listing/work.h"
 #include "listing/tree.h"
 #include "temp_folder.h"
 
@@ -67,6 +69,32 @@ TEST(JsonListing, CancelledRunLeavesTheOldFile) {
   testing::RecordingReporter reporter;
   EXPECT_TRUE(WriteJsonListing(project, tree, cancel, reporter));
   EXPECT_EQ(testing::ReadBytes(path), "old");
+  EXPECT_TRUE(reporter.calls.empty());
+}
+
+// A run writes the listing beside the pages; the next run without the switch
+// removes it, as it removes the pages it no longer writes.
+TEST(JsonListing, WrittenByTheRunAndRemovedOnceOff) {
+  const TempFolder out{"tavolin-json"};
+  CProject project = testing::DefaultProject();
+  project.SOURCE_FOLDER = "/src/";
+  project.OUTPUT_FOLDER = out.Slash();
+  project.OUTPUT_JSON = "Y";
+  FakeFileSystem disk;
+  disk.Add("/src/a.txt", 10);
+  testing::RecordingReporter reporter;
+  const auto run = [&] {
+    CWork work(project, RunEnvironment{0, "https://tavolin.example.com/"}, disk, reporter);
+    return work.Run();
+  };
+  EXPECT_FALSE(run().PagesFailed);
+  const std::string json = testing::ReadBytes(out.Path() / "index.json");
+  EXPECT_TRUE(json.starts_with("{\"format\":\"tavolin-listing\""));
+  EXPECT_NE(json.find("{\"name\":\"a.txt\",\"size\":10,"), std::string::npos);
+  project.OUTPUT_JSON = "N";
+  EXPECT_FALSE(run().PagesFailed);
+  EXPECT_FALSE(std::filesystem::exists(out.Path() / "index.json"));
+  EXPECT_TRUE(std::filesystem::exists(out.Path() / "index.html"));
   EXPECT_TRUE(reporter.calls.empty());
 }
 
