@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/text.h"
+#include "listing/filter_sort_script.h"
 #include "listing/html_escape.h"
+#include "listing/modern_look.h"
 #include "listing/replacing_file.h"
 #include "listing/text_template.h"
 #include "project/field_rules.h"
@@ -21,13 +23,6 @@ std::string_view AlignMargin(const std::string& align) {
   return "0";
 }
 
-// A value that could end its declaration, its rule or the style element is
-// left out: the declaration is then empty, and browsers skip it.
-std::string_view StyleValue(const std::string& value) {
-  return CheckValue(FieldKind::kStyleValue, value).acceptable() ? std::string_view(value)
-                                                                 : std::string_view();
-}
-
 std::string OrZero(const std::string& width) {
   return width.empty() ? "0" : std::string(StyleValue(width));
 }
@@ -39,6 +34,11 @@ std::string GridRule(std::string_view color) {
 }
 
 }  // namespace
+
+std::string_view StyleValue(const std::string& value) {
+  return CheckValue(FieldKind::kStyleValue, value).acceptable() ? std::string_view(value)
+                                                                 : std::string_view();
+}
 
 std::string StyleSheetText(const CProject& p) {
   std::string css = LoadTextTemplate(kStyleSheetTemplate);
@@ -67,6 +67,8 @@ std::string StyleSheetText(const CProject& p) {
   ReplaceAll(css, "##CSS##H2SIZE##", StyleValue(p.CSS_H2SIZE));
   ReplaceAll(css, "##CSS##H3COLOR##", StyleValue(p.CSS_H3COLOR));
   ReplaceAll(css, "##CSS##H3SIZE##", StyleValue(p.CSS_H3SIZE));
+  css += ModernStyleSheet(p);
+  css += FilterSortStyleSheet(p);
   return css;
 }
 

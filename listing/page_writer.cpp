@@ -6,8 +6,10 @@
 #include <ctime>
 
 #include "app/text.h"
+#include "listing/filter_sort_script.h"
 #include "listing/format.h"
 #include "listing/html_escape.h"
+#include "listing/modern_look.h"
 #include "listing/tree.h"
 #include "listing/work.h"
 #include "project/project.h"
@@ -50,6 +52,8 @@ PageWriter::PageWriter(const CProject& project, const RunEnvironment& environmen
       reporter_(reporter),
       head_(project, reporter),
       output_(cancel, reporter) {
+  modern_ = ModernLookOn(project);
+  filterSort_ = FilterSortOn(project);
   sizeShown_ = !ColumnHidden(project.TABLE_WSIZE);
   dateShown_ = !ColumnHidden(project.TABLE_WDATE);
   const bool customShown = !ColumnHidden(project.TABLE_WCUSTOM);
@@ -105,18 +109,18 @@ bool PageWriter::PagePerFolder() const {
 
 bool PageWriter::WriteSinglePage() {
   if (!output_.OpenOutput(links_.MainPagePath())) return false;
-  output_.WriteText(head_.MakePageHead(project_.TEXT_MAINTITLE, ""));
+  output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
   output_.WriteText(kBodyStart);
   WriteFolderSection(kRootId);
   WriteFooter();
-  output_.WriteText(kPageEnd);
+  WritePageEnd();
   output_.ClosePage();
   return true;
 }
 
 bool PageWriter::WriteFolderPages() {
   if (!output_.OpenOutput(links_.MainPagePath())) return false;
-  output_.WriteText(head_.MakePageHead(project_.TEXT_MAINTITLE, ""));
+  output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
   output_.WriteText(kBodyStart);
   WriteFolderSection(kRootId);
   // The root's section closes the main page; without a listed file the page
@@ -191,17 +195,22 @@ bool PageWriter::WriteSection(size_t position) {
                               true, false));
     output_.WriteText("</thead>\n");
   }
+  if (modern_) {
+    output_.WriteText("<tbody>\n");
+    rowsInGroup_ = 0;
+  }
   if (mode == 0 || PagePerFolder()) {
     WriteSubfolderRows(folder);
     WriteFileRows(folder);
   } else if (mode == 1) {
     WriteAllFileRows(kRootId);
   }
+  if (modern_) output_.WriteText("</tbody>\n");
   output_.WriteText("</table>\n");
   WriteSummary(folder);
   if (PagePerFolder()) {
     WriteFooter();
-    output_.WriteText(kPageEnd);
+    WritePageEnd();
     output_.ClosePage();
   }
   return true;
@@ -215,7 +224,7 @@ bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(relPath_);
   const std::string base =
       bucketed ? "../../" + HtmlEscape(project_.OUTPUT_TITLE + project_.OUTPUT_EXT) : std::string();
-  output_.WriteText(head_.MakePageHead(title, base));
+  output_.WriteText(Head(title, base));
   output_.WriteText(kBodyStart);
   return true;
 }
@@ -274,7 +283,8 @@ void PageWriter::WriteHeading(const CFolderNode& folder) {
   if (path.ends_with('/')) path.remove_suffix(1);
   const std::string_view level = PagePerFolder() ? "h1" : "h2";
   heading = "<" + std::string(level) + " id=\"F" + id + "F\">" +
-            HtmlEscape(project_.TEXT_FOLDERTITLE) + " " + links_.NameText(path) + "</" +
+            HtmlEscape(project_.TEXT_FOLDERTITLE) + " " +
+            (modern_ ? FolderPathText(folder, path) : links_.NameText(path)) + "</" +
             std::string(level) + ">\n";
   output_.WriteText(heading);
 }
@@ -285,27 +295,93 @@ void PageWriter::WriteSummary(const CFolderNode& folder) {
   const bool totals = project_.MISC_FOLDERSIZE == "Y";
   const uint64_t size = totals ? folder.TotalSize : folder.OwnSize;
   const uint64_t files = totals ? folder.TotalFiles : folder.OwnFiles;
-  output_.WriteText("<h3>" + HtmlEscape(project_.TEXT_TOTAL) + " " +
+  // A summary is no heading of its own for a screen reader.
+  const std::string_view open = modern_ ? "<p class=\"sum\">" : "<h3>";
+  const std::string_view close = modern_ ? "</p>" : "</h3>";
+  output_.WriteText(std::string(open) + HtmlEscape(project_.TEXT_TOTAL) + " " +
                     FormatTotalSize(size, project_) + " " + HtmlEscape(project_.TEXT_IN) + " " +
                     FormatThousands(files, project_) + " " + HtmlEscape(project_.TEXT_FILE) +
-                    "</h3>");
+                    std::string(close));
 }
 
-void PageWriter::AppendRow(std::string& out, RowKind kind, const CellTexts& texts) const {
-  const auto& openings = kCellOpenings[static_cast<size_t>(kind)];
-  out += "<tr>";
+void PageWriter::AppendRow(std::string& out, RowKind kind, const CellTexts& texts,
+                           const RowExtras& extras) const {
+  const bool headerCells = kind == RowKind::kHead && modern_;
+  const auto& openings =
+      headerCells ? kModernHeadOpenings : kCellOpenings[static_cast<size_t>(kind)];
+  const std::string_view closing = headerCells ? kModernHeadClosing : "</td>";
+  out += "<tr";
+  out += extras.rowAttributes;
+  out += '>';
   for (size_t i = 0; i < cellCount_; ++i) {
-    out += openings[order_[i]];
+    const std::string_view opening = openings[order_[i]];
+    if (order_[i] == kF && !extras.nameTitle.empty()) {
+      out += opening.substr(0, opening.size() - 1);
+      out += " title=\"";
+      out += extras.nameTitle;
+      out += "\">";
+    } else {
+      out += opening;
+    }
     out += texts[order_[i]];
-    out += "</td>";
+    out += closing;
   }
   out += "</tr>\n";
 }
 
-void PageWriter::WriteRow(RowKind kind, const CellTexts& texts) {
+void PageWriter::WriteRow(RowKind kind, const CellTexts& texts, const RowExtras& extras) {
   row_.clear();
-  AppendRow(row_, kind, texts);
+  if (modern_ && ++rowsInGroup_ > kRowsPerGroup) {
+    row_ += "</tbody>\n<tbody>\n";
+    rowsInGroup_ = 1;
+  }
+  AppendRow(row_, kind, texts, extras);
   output_.WriteText(row_);
+}
+
+std::string PageWriter::Head(std::string_view title, std::string_view base) {
+  std::string head = head_.MakePageHead(title, base);
+  if (modern_) AddModernHeadParts(head, environment_.LanguageId);
+  return head;
+}
+
+void PageWriter::WritePageEnd() {
+  if (filterSort_) output_.WriteText(FilterSortScript());
+  output_.WriteText(kPageEnd);
+}
+
+// The tooltip and sort keys of a folder or file row, in reused buffers; none
+// when both switches are off.
+PageWriter::RowExtras PageWriter::EntryExtras(std::string_view name, uint64_t size,
+                                              int64_t modified) {
+  RowExtras extras;
+  if (modern_) {
+    nameTitle_.clear();
+    AppendNameText(nameTitle_, name, LetterCaseOf(project_.LINK_FILENAMES));
+    extras.nameTitle = nameTitle_;
+  }
+  if (filterSort_) {
+    rowAttributes_.clear();
+    AppendSortKeys(rowAttributes_, size, modified);
+    extras.rowAttributes = rowAttributes_;
+  }
+  return extras;
+}
+
+// The folder's path with a link to the top and to every folder above it.
+std::string PageWriter::FolderPathText(const CFolderNode& folder, std::string_view path) const {
+  std::vector<const CFolderNode*> chain{&folder};
+  for (size_t steps = 0; steps < folders_.size() && chain.back()->ParentId != kRootId; ++steps) {
+    const size_t parent = PositionOf(chain.back()->ParentId);
+    if (parent == kNone || folders_[parent].Id == kRootId) return links_.NameText(path);
+    chain.push_back(&folders_[parent]);
+  }
+  if (chain.back()->ParentId != kRootId) return links_.NameText(path);
+  std::vector<PathStep> steps{{links_.FolderHref(kRootId), HtmlEscape(project_.TEXT_MAINTITLE)}};
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    steps.push_back({links_.FolderHref((*it)->Id), links_.NameText((*it)->Name)});
+  }
+  return ClickablePath(steps);
 }
 
 std::string PageWriter::MakeRow(std::string_view f, std::string_view s, std::string_view d,
@@ -337,7 +413,8 @@ void PageWriter::WriteSubfolderRows(const CFolderNode& folder) {
     const std::string size =
         folderSizes ? FormatSize(child.TotalSize, project_) : std::string("&lt;DIR&gt;");
     const std::string date = dateShown_ ? FormatDate(child.Modified, project_) : std::string();
-    WriteRow(RowKind::kFolder, {links_.SubfolderLink(child), size, date, kEmptyCell});
+    WriteRow(RowKind::kFolder, {links_.SubfolderLink(child), size, date, kEmptyCell},
+             EntryExtras(child.Name, child.TotalSize, child.Modified));
   }
 }
 
@@ -349,7 +426,8 @@ void PageWriter::WriteFileRows(const CFolderNode& folder) {
     links_.AppendFileLink(nameCell_, relPath_, file);
     if (sizeShown_) sizeText_ = FormatSize(file.Size, project_);
     const std::string_view date = dateShown_ ? std::string_view(DateText(file.Modified)) : "";
-    WriteRow(RowKind::kFile, {nameCell_, sizeText_, date, kEmptyCell});
+    WriteRow(RowKind::kFile, {nameCell_, sizeText_, date, kEmptyCell},
+             EntryExtras(file.Name, file.Size, file.Modified));
   }
 }
 

@@ -62,6 +62,11 @@ class PageWriter {
   enum Cell { kF, kS, kD, kC };
   enum class RowKind { kHead, kFolder, kFile };
   using CellTexts = std::array<std::string_view, 4>;
+  // What the opt-in page forms add to a folder or file row.
+  struct RowExtras {
+    std::string_view nameTitle;  // the full name as tooltip of the name cell
+    std::string_view rowAttributes;  // sort keys
+  };
 
   void BuildIndex();
   size_t PositionOf(uint64_t id) const;
@@ -74,8 +79,13 @@ class PageWriter {
   void WriteSummary(const CFolderNode& folder);
   void CreateBucketFolders();
   bool MakeBucketFolder(const std::string& path);
-  void AppendRow(std::string& out, RowKind kind, const CellTexts& texts) const;
-  void WriteRow(RowKind kind, const CellTexts& texts);
+  void AppendRow(std::string& out, RowKind kind, const CellTexts& texts,
+                 const RowExtras& extras = {}) const;
+  void WriteRow(RowKind kind, const CellTexts& texts, const RowExtras& extras = {});
+  std::string Head(std::string_view title, std::string_view base);
+  RowExtras EntryExtras(std::string_view name, uint64_t size, int64_t modified);
+  std::string FolderPathText(const CFolderNode& folder, std::string_view path) const;
+  void WritePageEnd();
   const std::string& DateText(int64_t time);
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
   bool PagePerFolder() const;
@@ -93,6 +103,9 @@ class PageWriter {
   size_t cellCount_ = 0;
   bool sizeShown_ = true;
   bool dateShown_ = true;
+  bool modern_ = false;
+  bool filterSort_ = false;
+  size_t rowsInGroup_ = 0;  // modern look: rows in the open <tbody>
 
   // Index of the list: position by id, children of each position in list order.
   std::vector<size_t> positionById_;
@@ -109,6 +122,8 @@ class PageWriter {
   std::string row_;
   std::string nameCell_;
   std::string sizeText_;
+  std::string nameTitle_;
+  std::string rowAttributes_;
   bool dateCached_ = false;
   int64_t cachedTime_ = 0;
   std::string cachedDate_;

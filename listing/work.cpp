@@ -1,5 +1,6 @@
 #include "listing/work.h"
 
+#include "listing/json_listing.h"
 #include "listing/output_record.h"
 #include "listing/page_writer.h"
 #include "listing/scan.h"
@@ -44,10 +45,18 @@ RunOutcome CWork::Run() {
       writer.WriteFolderPages();
     }
     outcome.PagesFailed = writer.Failed();
-    const WrittenOutput written = writer.Written();
+    WrittenOutput written = writer.Written();
     outcome.PagesWritten = written.files.size();
     outcome.PagesUnchanged = writer.PagesUnchanged();
     outcome.NothingWritten = written.files.empty();
+    // In the record, so that turning the listing off removes it again.
+    if (!Cancel.load() && JsonListingOn(project_)) {
+      if (WriteJsonListing(project_, tree, Cancel, reporter_)) {
+        written.files.push_back(JsonListingPath(project_));
+      } else {
+        outcome.PagesFailed = true;
+      }
+    }
     UpdateOutputRecord(project_, written, !Cancel.load() && !outcome.PagesFailed);
   }
   outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;

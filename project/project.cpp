@@ -8,6 +8,8 @@ void ResetProject(CProject& project, const CLanguageTable& lang) {
   project = CProject{};  // empties every text and both lists
   project.Saved = 1;
 
+  project.OUTPUT_JSON = "N";
+
   project.SOURCE_SUBFOLDER = "Y";
   project.SOURCE_SYSTEM = "N";
 
@@ -20,6 +22,7 @@ void ResetProject(CProject& project, const CLanguageTable& lang) {
   project.TABLE_COLORDER = "SFDC";
   project.TABLE_SUMMARY = "Y";
   project.TABLE_HEADER = "Y";
+  project.TABLE_FILTER = "N";
 
   project.LINK_FILES = "Y";
   project.LINK_PREFIX = "./";
@@ -68,6 +71,7 @@ void ResetProject(CProject& project, const CLanguageTable& lang) {
   project.CSS_H1SIZE = lang.Text(323);
   project.CSS_H2SIZE = lang.Text(325);
   project.CSS_H3SIZE = lang.Text(327);
+  project.CSS_MODERN = "N";
 }
 
 }  // namespace tavolin

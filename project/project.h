@@ -18,6 +18,7 @@ struct CProject {
   std::string OUTPUT_TITLE;   // base name of the main page, e.g. index
   std::string OUTPUT_EXT;     // extension with its dot, e.g. .html
   std::string OUTPUT_FOLDER;  // ends with "/"
+  std::string OUTPUT_JSON;    // "Y" = a machine-readable listing beside the main page
 
   std::string SOURCE_FOLDER;  // ends with "/"
   std::string SOURCE_SUBFOLDER;
@@ -35,6 +36,7 @@ struct CProject {
   std::string TABLE_COLORDER;
   std::string TABLE_SUMMARY;
   std::string TABLE_HEADER;
+  std::string TABLE_FILTER;  // "Y" = a filter box and sortable columns (one inline script)
 
   std::string LINK_FILES;
   std::string LINK_PREFIX;
@@ -83,6 +85,7 @@ struct CProject {
   std::string CSS_H1SIZE;
   std::string CSS_H2SIZE;
   std::string CSS_H3SIZE;
+  std::string CSS_MODERN;  // "Y" = phone layout, dark mode, accessible markup, breadcrumbs
 
   std::string SORT_FOLDERS;
   std::string SORT_FILES;

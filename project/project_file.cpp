@@ -21,6 +21,10 @@ enum class Kind {
   kMode,
   kIncludes,
   kExcludes,
+  // An opt-in switch added after the classic file layout: read like kText, but
+  // written only when it is on or the file holds it already, so a project that
+  // does not use it keeps exactly the classic file.
+  kSwitch,
 };
 
 struct KeySpec {
@@ -35,6 +39,7 @@ constexpr KeySpec kKeys[] = {
     {"OUTPUT", "TITLE", Kind::kText, &CProject::OUTPUT_TITLE},
     {"OUTPUT", "EXT", Kind::kText, &CProject::OUTPUT_EXT},
     {"OUTPUT", "FOLDER", Kind::kText, &CProject::OUTPUT_FOLDER},
+    {"OUTPUT", "JSON", Kind::kSwitch, &CProject::OUTPUT_JSON},
     {"SOURCE", "FOLDER", Kind::kText, &CProject::SOURCE_FOLDER},
     {"SOURCE", "SUBFOLDER", Kind::kText, &CProject::SOURCE_SUBFOLDER},
     {"SOURCE", "INCLUDES", Kind::kIncludes, nullptr},
@@ -50,6 +55,7 @@ constexpr KeySpec kKeys[] = {
     {"TABLE", "SUMMARY", Kind::kText, &CProject::TABLE_SUMMARY},
     {"TABLE", "HEADER", Kind::kText, &CProject::TABLE_HEADER},
     {"TABLE", "COLORDER", Kind::kText, &CProject::TABLE_COLORDER},
+    {"TABLE", "FILTER", Kind::kSwitch, &CProject::TABLE_FILTER},
     {"LINK", "FILES", Kind::kText, &CProject::LINK_FILES},
     {"LINK", "PREFIX", Kind::kText, &CProject::LINK_PREFIX},
     {"LINK", "HOME", Kind::kText, &CProject::LINK_HOME},
@@ -94,6 +100,7 @@ constexpr KeySpec kKeys[] = {
     {"CSS", "H1SIZE", Kind::kText, &CProject::CSS_H1SIZE},
     {"CSS", "H2SIZE", Kind::kText, &CProject::CSS_H2SIZE},
     {"CSS", "H3SIZE", Kind::kText, &CProject::CSS_H3SIZE},
+    {"CSS", "MODERN", Kind::kSwitch, &CProject::CSS_MODERN},
     {"SORT", "FILES", Kind::kText, &CProject::SORT_FILES},
     {"SORT", "FOLDERS", Kind::kText, &CProject::SORT_FOLDERS},
 };
@@ -146,6 +153,7 @@ bool ReadKey(const SettingsFile& file, const KeySpec& spec, CProject& project) {
       project.*spec.field = value;
       break;
     case Kind::kText:
+    case Kind::kSwitch:
       if (!value.empty()) project.*spec.field = value;
       break;
   }
@@ -158,7 +166,11 @@ bool SaveProject(CProject& project) {
   project.Saved = 1;
   SettingsFile file = SettingsFile::Load(project.FilePath, SettingsFile::Encoding::kUtf16Le);
   file.SetNewFileHeader(kHeaderLine);  // only a file that did not exist gets it
-  for (const KeySpec& spec : kKeys) file.Set(spec.section, spec.key, ValueToWrite(project, spec));
+  for (const KeySpec& spec : kKeys) {
+    const bool unused = spec.kind == Kind::kSwitch && project.*spec.field == "N" &&
+                        !file.Get(spec.section, spec.key).has_value();
+    if (!unused) file.Set(spec.section, spec.key, ValueToWrite(project, spec));
+  }
   return file.Save();
 }
 

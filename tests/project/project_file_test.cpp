@@ -36,7 +36,8 @@ constexpr std::string CProject::*kTextFields[] = {
     &CProject::CSS_TEXTCOLOR,    &CProject::CSS_LINECOLOR,    &CProject::CSS_H1COLOR,
     &CProject::CSS_H2COLOR,      &CProject::CSS_H3COLOR,      &CProject::CSS_H1SIZE,
     &CProject::CSS_H2SIZE,       &CProject::CSS_H3SIZE,       &CProject::SORT_FOLDERS,
-    &CProject::SORT_FILES,
+    &CProject::SORT_FILES,       &CProject::CSS_MODERN,       &CProject::TABLE_FILTER,
+    &CProject::OUTPUT_JSON,
 };
 
 class ProjectFileTest : public ::testing::Test {
@@ -277,6 +278,43 @@ TEST_F(ProjectFileTest, GapInListIsClosedOnTheNextSave) {
   EXPECT_NE(Utf16LeToUtf8(Read(project.FilePath))
                 .find("INCLUDES=<INC><NUM>2</NUM><ID0>a</ID0><ID1>c</ID1></INC>\r\n"),
             std::string::npos);
+}
+
+// The opt-in switches: a project that leaves them off is saved exactly as
+// before; one that turns them on gets them in their sections; once in a file a
+// switch stays there, so turning it off again is saved too.
+TEST_F(ProjectFileTest, SwitchesAreWrittenOnlyOnceUsed) {
+  CProject project = Defaults();
+  project.FilePath = PathOf("switches.kelo");
+  ASSERT_TRUE(SaveProject(project));
+  const std::string plain = Utf16LeToUtf8(Read(project.FilePath));
+  for (const std::string_view key : {"MODERN=", "FILTER=", "JSON="})
+    EXPECT_EQ(plain.find(key), std::string::npos) << key;
+
+  project.CSS_MODERN = "Y";
+  project.TABLE_FILTER = "Y";
+  project.OUTPUT_JSON = "Y";
+  ASSERT_TRUE(SaveProject(project));
+  const std::string on = Utf16LeToUtf8(Read(project.FilePath));
+  EXPECT_NE(on.find("FOLDER=\r\nJSON=Y\r\n[SOURCE]"), std::string::npos);
+  EXPECT_NE(on.find("COLORDER=SFDC\r\nFILTER=Y\r\n[LINK]"), std::string::npos);
+  EXPECT_NE(on.find("H3SIZE=L327\r\nMODERN=Y\r\n[SORT]"), std::string::npos);
+  EXPECT_EQ(Loaded(project.FilePath).CSS_MODERN, "Y");
+
+  project.CSS_MODERN = "N";
+  ASSERT_TRUE(SaveProject(project));
+  EXPECT_NE(Utf16LeToUtf8(Read(project.FilePath)).find("MODERN=N\r\n"), std::string::npos);
+  const CProject loaded = Loaded(project.FilePath);
+  EXPECT_EQ(loaded.CSS_MODERN, "N");
+  EXPECT_EQ(loaded.TABLE_FILTER, "Y");
+  EXPECT_EQ(loaded.OUTPUT_JSON, "Y");
+}
+
+TEST_F(ProjectFileTest, FileWithoutSwitchesLoadsThemOff) {
+  const CProject project = Loaded(WriteProject("[CSS]\r\nMODERN=\r\n[TABLE]\r\nMODE=1\r\n"));
+  EXPECT_EQ(project.CSS_MODERN, "N");
+  EXPECT_EQ(project.TABLE_FILTER, "N");
+  EXPECT_EQ(project.OUTPUT_JSON, "N");
 }
 
 }  // namespace

@@ -92,6 +92,9 @@ TEST(ResetProject, ClearsEverythingElseToFixedDefaults) {
       {&CProject::CSS_LINES, "Y"},
       {&CProject::SORT_FOLDERS, ""},
       {&CProject::SORT_FILES, ""},
+      {&CProject::CSS_MODERN, "N"},
+      {&CProject::TABLE_FILTER, "N"},
+      {&CProject::OUTPUT_JSON, "N"},
   };
   for (const auto& [field, value] : fixed) EXPECT_EQ(project.*field, value) << value;
 }

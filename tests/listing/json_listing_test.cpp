@@ -1,0 +1,102 @@
+#include "listing/json_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fake_file_system.h"
+#include "listing/page_test_support.h"
+#include "listing/work.h"
+#include "listing/tree.h"
+#include "temp_folder.h"
+
+namespace tavolin {
+namespace {
+
+TEST(JsonListing, StringsAreValidJsonWhateverTheName) {
+  const struct {
+    std::string_view name;
+    std::string_view json;
+  } cases[] = {
+      {"a b.txt", R"("a b.txt")"},
+      {"say \"hi\"\\", R"("say \"hi\"\\")"},
+      {"tab\tnew\nline\x01", R"("tab\u0009new\u000aline\u0001")"},
+      {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "\"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\""},
+      {"bad\xFF\xC3", "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"<script>", R"("<script>")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendJsonUtf8String(out, c.name);
+    EXPECT_EQ(out, c.json);
+  }
+}
+
+TEST(JsonListing, TimesInUtc) {
+  EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(IsoUtc(1686825000), "2023-06-15T10:30:00Z");
+  EXPECT_EQ(IsoUtc(-1), "1969-12-31T23:59:59Z");
+}
+
+FolderTree RootOnly() {
+  FolderTree tree;
+  tree.Folders.emplace_back();
+  tree.Folders[0].Id = 1;
+  return tree;
+}
+
+TEST(JsonListing, FileThatCannotBeWrittenIsReported) {
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = "/nonexistent-tavolin-folder/";
+  const FolderTree tree = RootOnly();
+  std::atomic<bool> cancel{false};
+  testing::RecordingReporter reporter;
+  EXPECT_FALSE(WriteJsonListing(project, tree, cancel, reporter));
+  EXPECT_TRUE(cancel);
+  ASSERT_EQ(reporter.calls.size(), 1u);
+  EXPECT_NE(reporter.calls[0].second.find("/nonexistent-tavolin-folder/index.json"),
+            std::string::npos);
+}
+
+TEST(JsonListing, CancelledRunLeavesTheOldFile) {
+  const TempFolder out{"tavolin-json"};
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = out.Slash();
+  const auto path = out.Path() / "index.json";
+  { std::ofstream(path) << "old"; }
+  const FolderTree tree = RootOnly();
+  std::atomic<bool> cancel{true};
+  testing::RecordingReporter reporter;
+  EXPECT_TRUE(WriteJsonListing(project, tree, cancel, reporter));
+  EXPECT_EQ(testing::ReadBytes(path), "old");
+  EXPECT_TRUE(reporter.calls.empty());
+}
+
+// A run writes the listing beside the pages; the next run without the switch
+// removes it, as it removes the pages it no longer writes.
+TEST(JsonListing, WrittenByTheRunAndRemovedOnceOff) {
+  const TempFolder out{"tavolin-json"};
+  CProject project = testing::DefaultProject();
+  project.SOURCE_FOLDER = "/src/";
+  project.OUTPUT_FOLDER = out.Slash();
+  project.OUTPUT_JSON = "Y";
+  FakeFileSystem disk;
+  disk.Add("/src/a.txt", 10);
+  testing::RecordingReporter reporter;
+  const auto run = [&] {
+    CWork work(project, RunEnvironment{0, "https://tavolin.example.com/"}, disk, reporter);
+    return work.Run();
+  };
+  EXPECT_FALSE(run().PagesFailed);
+  const std::string json = testing::ReadBytes(out.Path() / "index.json");
+  EXPECT_TRUE(json.starts_with("{\"format\":\"tavolin-listing\""));
+  EXPECT_NE(json.find("{\"name\":\"a.txt\",\"size\":10,"), std::string::npos);
+  project.OUTPUT_JSON = "N";
+  EXPECT_FALSE(run().PagesFailed);
+  EXPECT_FALSE(std::filesystem::exists(out.Path() / "index.json"));
+  EXPECT_TRUE(std::filesystem::exists(out.Path() / "index.html"));
+  EXPECT_TRUE(reporter.calls.empty());
+}
+
+}  // namespace
+}  // namespace tavolin

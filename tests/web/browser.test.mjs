@@ -1,0 +1,164 @@
+// The pages in a real browser: headless Chromium (Debian's) driven by
+// puppeteer-core. Run by ctest with TAVOLIN_TABULET naming the program.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const tabulet = process.env.TAVOLIN_TABULET;
+const work = mkdtempSync(join(tmpdir(), 'tavolin-browser-'));
+let browser;
+
+// The fixture's pages with the given switches; the main page's address.
+function pages(name, ...flags) {
+  const main = execFileSync('python3', [join(here, 'fixture.py'), tabulet, join(work, name),
+                                        ...flags]).toString().trim();
+  return pathToFileURL(main).href;
+}
+
+async function open(url, { width = 1200, height = 900, mobile = false, dark = false,
+                           scripts = true } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile,
+                           deviceScaleFactor: mobile ? 3 : 1 });
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: dark ? 'dark' : 'light' }]);
+  await page.setJavaScriptEnabled(scripts);
+  await page.goto(url, { waitUntil: 'load' });
+  return page;
+}
+
+// Names of the entry rows a person sees in the first table, in order.
+const visibleNames = (page, all = false) => page.evaluate((all) => {
+  const tables = all ? [...document.querySelectorAll('.kelo table')]
+                     : [document.querySelector('.kelo table')];
+  return tables.flatMap((t) => [...t.querySelectorAll('tr[data-s]')])
+    .filter((row) => !row.hidden && row.offsetParent !== null)
+    .map((row) => row.querySelector('td.file, td.fold').textContent);
+}, all);
+
+before(async () => {
+  assert.ok(tabulet, 'TAVOLIN_TABULET names the program');
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--allow-file-access-from-files'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+test('on a phone, sizes and dates are shown whole and names wrap', async () => {
+  const url = pages('phone', '--modern');
+  const page = await open(url, { width: 390, height: 844, mobile: true });
+  const cells = await page.evaluate(() => [...document.querySelectorAll(
+    '.kelo td.size, .kelo td.fols, .kelo td.date')].map((cell) => {
+    const box = cell.getBoundingClientRect();
+    return { text: cell.textContent, cut: cell.scrollWidth > cell.clientWidth,
+             right: box.right, lines: Math.round(box.height / parseFloat(getComputedStyle(cell).lineHeight)) };
+  }));
+  const width = await page.evaluate(() => window.innerWidth);
+  const fontSize = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.kelo')).fontSize));
+  assert.equal(width, 390, 'the page is laid out for the phone, not 980 px wide');
+  assert.ok(fontSize >= 12, `text is readable (${fontSize}px)`);
+  assert.ok(cells.length > 20);
+  for (const cell of cells) {
+    assert.ok(!cell.cut && cell.right <= width, `cut or off screen: ${JSON.stringify(cell)}`);
+  }
+  const longName = await page.evaluate(() => {
+    const cell = [...document.querySelectorAll('.kelo td.file')].find((c) => c.textContent.startsWith('a long name'));
+    return { cut: cell.scrollWidth > cell.clientWidth, title: cell.title };
+  });
+  assert.equal(longName.cut, false, 'a long name wraps instead of being cut');
+  assert.ok(longName.title.startsWith('a long name that goes on'));
+  await page.close();
+});
+
+test('the filter narrows to the right rows as one types', async () => {
+  const page = await open(pages('filter', '--filter', '--modern'));
+  const cases = [
+    ['file 1', ['file 10.txt']],
+    ['10', ['file 10.txt']],
+    ['FILE 9', ['file 9.txt']],
+    ['b c', ['b c.jpg', 'b c.jpg']],
+    ['café', ['cafe menu.pdf', 'Café.txt']],
+    ['x<y', ['x<y&z.txt']],
+    ['ünï', ['Ünïcode/']],
+    ['no such name', []],
+  ];
+  const clear = async () => {
+    await page.focus('input.filter');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('a');
+    await page.keyboard.up('Control');
+    await page.keyboard.press('Backspace');
+  };
+  for (const [query, expected] of cases) {
+    await clear();
+    await page.type('input.filter', query);
+    assert.deepEqual(await visibleNames(page, true), expected, query);
+  }
+  await clear();
+  assert.equal((await visibleNames(page)).length, 10, 'an empty filter shows every row');
+  await page.close();
+});
+
+test('column headers sort by name, size and date, both ways', async () => {
+  const page = await open(pages('sort', '--filter', '--modern'));
+  const sortBy = (column) => page.click(`.kelo table th.col-${column} button`);
+  const files = async () => (await visibleNames(page)).filter((n) => !n.endsWith('/'));
+  await sortBy('size');
+  const ascending = await files();
+  assert.equal(ascending.at(-1), 'b c.jpg');
+  assert.equal(ascending[0], 'bad\ufffd.bin');
+  await sortBy('size');
+  assert.equal((await files())[0], 'b c.jpg');
+  await sortBy('date');
+  assert.equal((await files())[0], 'cafe menu.pdf');
+  await sortBy('date');
+  assert.equal((await files())[0], 'Café.txt');
+  await sortBy('file');
+  const byName = await visibleNames(page);
+  assert.deepEqual(byName.slice(0, 2), ['Photos/', 'Ünïcode/'], 'folders stay first');
+  assert.ok(byName.indexOf('file 9.txt') < byName.indexOf('file 10.txt'), 'natural order');
+  await sortBy('file');
+  assert.equal((await files())[0], 'x<y&z.txt');
+  assert.equal(await page.$eval('.kelo table th.col-file', (th) => th.getAttribute('aria-sort')),
+               'descending');
+  await page.close();
+});
+
+test('with scripts off the page is the whole listing, without box and buttons', async () => {
+  const page = await open(pages('noscript', '--filter', '--modern'), { scripts: false });
+  assert.equal(await page.$('input.filter'), null);
+  assert.equal(await page.$('button'), null);
+  assert.equal((await visibleNames(page)).length, 10);
+  await page.close();
+});
+
+test('dark mode changes the colours', async () => {
+  const url = pages('dark', '--modern');
+  const colours = async (dark) => {
+    const page = await open(url, { dark });
+    const result = await page.evaluate(() => ({
+      background: getComputedStyle(document.body).backgroundColor,
+      text: getComputedStyle(document.querySelector('.kelo')).color,
+      link: getComputedStyle(document.querySelector('.kelo td.file a')).color,
+    }));
+    await page.close();
+    return result;
+  };
+  const light = await colours(false);
+  const dark = await colours(true);
+  assert.equal(light.background, 'rgb(255, 255, 255)');
+  assert.equal(dark.background, 'rgb(21, 24, 28)');
+  assert.notEqual(dark.text, light.text);
+  assert.notEqual(dark.link, light.link);
+});
