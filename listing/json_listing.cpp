@@ -1,6 +1,7 @@
 #include "listing/json_listing.h"
 
 #include <ctime>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -42,7 +43,7 @@ void AppendHex(std::string& out, std::string_view bytes) {
 // Parents and children by list position; the tree's ids are 1..N.
 class TreeIndex {
  public:
-  explicit TreeIndex(const std::vector<CFolderNode>& folders)
+  explicit TreeIndex(const std::deque<CFolderNode>& folders)
       : positionById_(folders.size() + 1, kNone), children_(folders.size()) {
     for (size_t i = 0; i < folders.size(); ++i) {
       const uint64_t id = folders[i].Id;
@@ -195,7 +196,7 @@ class JsonWriter {
   }
 
   const CProject& project_;
-  const std::vector<CFolderNode>& folders_;
+  const std::deque<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
   const Links links_;
   const TreeIndex index_;

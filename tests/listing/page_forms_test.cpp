@@ -24,12 +24,11 @@ constexpr int64_t kTime = 1686825000;
 // /a.txt, /Photos/b c.jpg, /Photos/2019/a<b".jpg
 FolderTree ThreeLevels() {
   FolderTree tree;
-  const auto folder = [&tree](uint64_t id, uint64_t parent, std::string name, std::string rel) {
+  const auto folder = [&tree](uint64_t id, uint64_t parent, std::string name, std::string /*path*/) {
     CFolderNode node;
     node.Id = id;
     node.ParentId = parent;
     node.Name = std::move(name);
-    node.RelPath = std::move(rel);
     node.Modified = kTime;
     tree.Folders.push_back(std::move(node));
   };
