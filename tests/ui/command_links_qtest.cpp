@@ -19,6 +19,7 @@
 
 #include "project/project.h"
 #include "ui/dialog_driver.h"
+#include "ui/page_click.h"
 #include "ui/html_view.h"
 #include "ui/main_window.h"
 #include "ui/window_fixture.h"
@@ -63,21 +64,8 @@ class CommandLinksTest : public QObject {
 
   // A mouse click on the page's link to "http://tavolin.invalid/<command>".
   void ClickLink(const QString& command) {
-    QVariant centre;
-    bool done = false;
-    View()->page()->runJavaScript(
-        "(function(){var e=document.querySelector('a[href=\"http://tavolin.invalid/" + command +
-            "\"]');if(!e)return [];e.scrollIntoView({block:'center'});"
-            "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()",
-        QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-          centre = v;
-          done = true;
-        });
-    QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
-    const QVariantList xy = centre.toList();
-    QVERIFY2(xy.size() == 2, qPrintable("no link to " + command));
-    QWidget* target = View()->focusProxy() ? View()->focusProxy() : View();
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
+    QVERIFY2(testing::ClickPageElement(View(), "a[href=\"http://tavolin.invalid/" + command + "\"]"),
+             qPrintable("no link to " + command));
   }
 
   // Clicks and waits until the page shows the changed values.

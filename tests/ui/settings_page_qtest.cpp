@@ -21,6 +21,7 @@
 #include "ui/html_view.h"
 #include "ui/logic/page_values.h"
 #include "ui/main_window.h"
+#include "ui/page_click.h"
 #include "ui/window_fixture.h"
 
 namespace tavolin {
@@ -126,22 +127,7 @@ class SettingsPageTest : public QObject {
     }
   }
 
-  void Click(const QString& id) {
-    QVariant centre;
-    bool done = false;
-    View()->page()->runJavaScript("(function(){var e=document.getElementById('" + id +
-                                      "');e.scrollIntoView();var r=e.getBoundingClientRect();"
-                                      "return [r.left+r.width/2,r.top+r.height/2];})()",
-                                  QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-                                    centre = v;
-                                    done = true;
-                                  });
-    QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
-    const QVariantList xy = centre.toList();
-    QCOMPARE(xy.size(), 2);
-    QWidget* target = View()->focusProxy() ? View()->focusProxy() : View();
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(xy[0].toInt(), xy[1].toInt()));
-  }
+  void Click(const QString& id) { QVERIFY(testing::ClickPageElement(View(), "#" + id)); }
 
   std::string Title() { return window_->windowTitle().toStdString(); }
 
