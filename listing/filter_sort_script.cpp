@@ -39,119 +39,254 @@ constexpr std::string_view kStyle = R"(
 }
 )";
 
-// Rows that carry sort keys (data-s) are entries; the others (up and top)
-// stay first. Folders stay before files in every order. Names sort in natural
-// order, as the listing does: without case or accents, runs of digits by
-// value. The filter ignores case and accents. With the modern look a table
-// body comes in groups of rows; a group whose rows are all filtered out is
-// hidden, and sorting keeps each group's number of rows.
-constexpr std::string_view kScript = R"(<script>
-(function () {
+// The texts are passed in by language; everything else is the same on every
+// page. With the modern look a table body comes in groups of rows (see
+// modern_look.h); the script keeps each group's number of rows and hides a
+// group whose rows are all filtered out.
+constexpr std::string_view kScriptStart = "<script>\n";
+constexpr std::string_view kScriptBody = R"((function (text) {
 'use strict';
 var root = document.querySelector('.kelo');
 if (!root || !''.normalize || !root.replaceChildren) return;
-var tables = [].slice.call(root.querySelectorAll('table'));
-function fold(text) {
-  return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+var tables = [].map.call(root.querySelectorAll('table'), function (element) {
+  return {element: element, all: null, orders: {}, stale: [], groups: [].map.call(element.tBodies,
+    function (body) { return {body: body, fixed: [], entries: null, hidden: false, stale: false}; })};
+});
+if (!tables.length) return;
+var ascii = /^[\x00-\x7f]*$/;
+function fold(value) {
+  value = value.toLowerCase();
+  return ascii.test(value) ? value : value.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
 }
 function pad(digits) {
   digits = digits.replace(/^0+(?=\d)/, '');
   return String.fromCharCode(65 + digits.length) + digits;
 }
-var entries = [];
-tables.forEach(function (table) {
-  [].forEach.call(table.tBodies, function (body) {
-    [].forEach.call(body.rows, function (row) {
-      if (!row.hasAttribute('data-s')) return;
-      var cell = row.querySelector('td.file, td.fold');
-      var name = fold(cell ? cell.textContent : '');
-      entries.push(row);
-      row.tavolinName = name;
-      row.tavolinOrder = name.replace(/\d+/g, pad);
-      row.tavolinFolder = cell && cell.className === 'fold' ? 0 : 1;
-      row.tavolinSize = Number(row.getAttribute('data-s'));
-      row.tavolinDate = Number(row.getAttribute('data-t'));
-    });
+// The rows are read once, group by group while the browser is idle after
+// loading, or all at once when a person filters or sorts before that. Sizes
+// and dates are read on the first sort by them.
+function nameCell(row) {
+  for (var c = 0; c < row.cells.length; ++c) {
+    var kind = row.cells[c].className;
+    if (kind === 'file' || kind === 'fold') return row.cells[c];
+  }
+  return null;
+}
+function read(group) {
+  var entries = [], rows = group.body.rows;
+  for (var i = 0; i < rows.length; ++i) {
+    var row = rows[i];
+    if (!row.hasAttribute('data-s')) {
+      group.fixed.push(row);
+      continue;
+    }
+    var cell = nameCell(row);
+    entries.push({row: row, name: fold(cell ? cell.textContent : ''), order: null,
+                  folder: cell && cell.className === 'fold' ? 0 : 1, size: null, date: null,
+                  index: 0, shown: true});
+  }
+  group.entries = entries;
+}
+var unread = [];
+tables.forEach(function (table) { unread.push.apply(unread, table.groups); });
+var nextUnread = 0;
+function readAll() {
+  while (nextUnread < unread.length) read(unread[nextUnread++]);
+}
+var idle = window.requestIdleCallback || function (work) {
+  setTimeout(function () { work({timeRemaining: function () { return 10; }}); }, 50);
+};
+// Sort keys are computed after all names are read, or on the first sort.
+var keys = {
+  name: function (entry) { return entry.name.replace(/\d+/g, pad); },
+  size: function (entry) { return Number(entry.row.getAttribute('data-s')); },
+  date: function (entry) { return Number(entry.row.getAttribute('data-t')); }
+};
+var fields = {name: 'order', size: 'size', date: 'date'};
+var nextKeyed = 0;
+function key(group) {
+  group.entries.forEach(function (entry) {
+    for (var kind in fields) {
+      if (entry[fields[kind]] === null) entry[fields[kind]] = keys[kind](entry);
+    }
   });
-});
-function showGroups() {
+}
+function readWhileIdle(deadline) {
+  while (deadline.timeRemaining() > 2) {
+    if (nextUnread < unread.length) read(unread[nextUnread++]);
+    else if (nextKeyed < unread.length) key(unread[nextKeyed++]);
+    else return;
+  }
+  idle(readWhileIdle);
+}
+if (document.readyState === 'complete') idle(readWhileIdle);
+else window.addEventListener('load', function () { idle(readWhileIdle); });
+// A group whose rows are all filtered out is hidden, so that the browser
+// neither lays it out nor keeps room for it.
+function showGroup(table, group, shown) {
+  if (table.groups.length < 2 || group.hidden === !shown) return;
+  group.hidden = !shown;
+  group.body.hidden = !shown;
+}
+// Only rows whose state changes are touched; a query that extends the last
+// one looks only at the rows still shown.
+var applied = '';
+function filter(query) {
+  if (query === applied) return;
+  readAll();
+  var narrower = query.indexOf(applied) >= 0;
   tables.forEach(function (table) {
-    if (table.tBodies.length < 2) return;
-    [].forEach.call(table.tBodies, function (body) {
-      var shown = false;
-      for (var i = 0; i < body.rows.length && !shown; ++i) shown = !body.rows[i].hidden;
-      if (body.hidden === shown) body.hidden = !shown;
+    table.groups.forEach(function (group) {
+      var shown = group.fixed.length, entries = group.entries;
+      for (var i = 0; i < entries.length; ++i) {
+        var entry = entries[i];
+        if (narrower && !entry.shown) continue;
+        var show = entry.name.indexOf(query) >= 0;
+        if (show !== entry.shown) {
+          entry.shown = show;
+          entry.row.hidden = !show;
+        }
+        if (show) ++shown;
+      }
+      showGroup(table, group, shown);
     });
   });
+  applied = query;
 }
 var box = document.createElement('input');
 box.type = 'search';
 box.className = 'filter';
-box.placeholder = 'Filter';
-box.setAttribute('aria-label', 'Filter');
+box.placeholder = text.filter;
+box.setAttribute('aria-label', text.filterLabel);
+// Typing within one frame filters once, just before the frame is drawn.
+var pending = false;
 box.addEventListener('input', function () {
-  var query = fold(box.value);
-  entries.forEach(function (row) {
-    var hide = query !== '' && row.tavolinName.indexOf(query) < 0;
-    if (row.hidden !== hide) row.hidden = hide;
+  if (pending) return;
+  pending = true;
+  requestAnimationFrame(function () {
+    pending = false;
+    filter(fold(box.value));
   });
-  showGroups();
 });
-if (tables.length) root.insertBefore(box, tables[0]);
+root.insertBefore(box, tables[0].element);
+// Rows that carry sort keys (data-s) are entries; the others (up) stay first
+// in their group. Folders stay before files in every order. Names sort in
+// natural order, as the listing does: without case or accents, runs of digits
+// by value. An order once computed is kept for the next click.
+function sorted(table, kind, ascending) {
+  var id = kind + (ascending ? '+' : '-');
+  if (table.orders[id]) return table.orders[id];
+  if (!table.all) {
+    table.all = [];
+    table.groups.forEach(function (group) { table.all.push.apply(table.all, group.entries); });
+    table.all.forEach(function (entry, index) { entry.index = index; });
+  }
+  var field = fields[kind], key = keys[kind], sign = ascending ? 1 : -1;
+  table.all.forEach(function (entry) {
+    if (entry[field] === null) entry[field] = key(entry);
+  });
+  return table.orders[id] = table.all.slice().sort(function (a, b) {
+    return a.folder - b.folder || ((a[field] > b[field]) - (a[field] < b[field])) * sign ||
+      a.index - b.index;
+  });
+}
+// A group gets its rows in one step. Rows it held that belong elsewhere leave
+// the page until their own group is filled.
+function fill(table, group) {
+  var rows = document.createDocumentFragment(), shown = group.fixed.length;
+  group.fixed.forEach(function (row) { rows.appendChild(row); });
+  group.entries.forEach(function (entry) {
+    rows.appendChild(entry.row);
+    if (entry.shown) ++shown;
+  });
+  group.body.textContent = '';
+  group.body.appendChild(rows);
+  group.stale = false;
+  showGroup(table, group, shown);
+}
+// Moving every row of a big page takes long, so a sort gives each group its
+// new rows at once but moves them only into the groups near the screen; the
+// others follow a few per frame, and any that comes into view before that is
+// filled then. The table is marked busy until all are done.
+function fillSome(table) {
+  var start = performance.now();
+  while (table.stale.length && performance.now() - start < 8) {
+    var group = table.stale.pop();
+    if (group.stale) fill(table, group);
+  }
+  if (table.stale.length) {
+    requestAnimationFrame(function () { fillSome(table); });
+  } else {
+    table.element.removeAttribute('aria-busy');
+  }
+}
+function nearScreen(body) {
+  var box = body.getBoundingClientRect();
+  return box.bottom > -innerHeight && box.top < 2 * innerHeight;
+}
 function sortBy(table, cell, kind) {
+  readAll();
   var ascending = cell.getAttribute('aria-sort') !== 'ascending';
-  [].forEach.call(table.tHead.rows[0].cells, function (c) { c.removeAttribute('aria-sort'); });
+  [].forEach.call(table.element.tHead.rows[0].cells, function (c) {
+    if (c !== cell) c.removeAttribute('aria-sort');
+  });
   cell.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
-  var bodies = [].slice.call(table.tBodies);
-  var counts = bodies.map(function (body) { return body.rows.length; });
-  var fixed = [], items = [];
-  bodies.forEach(function (body) {
-    [].forEach.call(body.rows, function (row) {
-      if (row.tavolinOrder === undefined) { fixed.push(row); return; }
-      var key = kind === 'name' ? row.tavolinOrder
-        : kind === 'size' ? row.tavolinSize : row.tavolinDate;
-      items.push({row: row, key: key, index: items.length});
+  var order = sorted(table, kind, ascending), next = 0, waiting = table.stale.length;
+  table.groups.forEach(function (group) {
+    group.entries = order.slice(next, next += group.entries.length);
+    group.stale = true;
+  });
+  // Where the groups are is read before any is filled: one layout at most.
+  var grouped = table.groups.length > 1;
+  var near = table.groups.map(function (group) { return !grouped || nearScreen(group.body); });
+  var later = [];
+  table.groups.forEach(function (group, i) {
+    if (near[i]) fill(table, group);
+    else later.push(group);
+  });
+  table.stale = later.reverse();
+  if (!later.length) return;
+  table.element.setAttribute('aria-busy', 'true');
+  if (!waiting) requestAnimationFrame(function () { fillSome(table); });
+}
+tables.forEach(function (table) {
+  if (table.groups.length < 2) return;
+  table.groups.forEach(function (group) {
+    group.body.addEventListener('contentvisibilityautostatechange', function (event) {
+      if (!event.skipped && group.stale) fill(table, group);
     });
   });
-  var sign = ascending ? 1 : -1;
-  items.sort(function (a, b) {
-    var folders = a.row.tavolinFolder - b.row.tavolinFolder;
-    if (folders) return folders;
-    return ((a.key > b.key) - (a.key < b.key)) * sign || a.index - b.index;
-  });
-  var rows = fixed.concat(items.map(function (item) { return item.row; }));
-  // One replacement per group: far cheaper than moving row by row. A body
-  // not split into groups may hold more rows than a call takes arguments.
-  var next = 0;
-  bodies.forEach(function (body, i) {
-    var part = rows.slice(next, next += counts[i]);
-    if (part.length <= 10000) {
-      body.replaceChildren.apply(body, part);
-      return;
-    }
-    var group = document.createDocumentFragment();
-    part.forEach(function (row) { group.appendChild(row); });
-    body.replaceChildren(group);
-  });
-  showGroups();
-}
+});
 var kinds = {'col-file': 'name', 'col-size': 'size', 'col-date': 'date'};
 tables.forEach(function (table) {
-  if (!table.tHead || !table.tHead.rows.length) return;
-  [].forEach.call(table.tHead.rows[0].cells, function (cell) {
+  var head = table.element.tHead;
+  if (!head || !head.rows.length) return;
+  [].forEach.call(head.rows[0].cells, function (cell) {
     var kind = kinds[cell.className];
     if (!kind) return;
     var button = document.createElement('button');
     button.type = 'button';
     button.className = 'sort';
+    button.title = text.sort;
     while (cell.firstChild) button.appendChild(cell.firstChild);
     cell.appendChild(button);
     button.addEventListener('click', function () { sortBy(table, cell, kind); });
   });
 });
-})();
-</script>
+})
 )";
+constexpr std::string_view kEnglishTexts =
+    "({filter: 'Filter', filterLabel: 'Filter names', sort: 'Sort by this column'});\n";
+constexpr std::string_view kGermanTexts =
+    "({filter: 'Filtern', filterLabel: 'Namen filtern', sort: 'Nach dieser Spalte sortieren'});\n";
+constexpr std::string_view kScriptEnd = "</script>\n";
+
+std::string MakeScript(std::string_view texts) {
+  std::string script;
+  script.reserve(kScriptStart.size() + kScriptBody.size() + texts.size() + kScriptEnd.size());
+  script.append(kScriptStart).append(kScriptBody).append(texts).append(kScriptEnd);
+  return script;
+}
 
 }  // namespace
 
@@ -161,7 +296,11 @@ std::string FilterSortStyleSheet(const CProject& project) {
   return FilterSortOn(project) ? std::string(kStyle) : std::string();
 }
 
-std::string_view FilterSortScript() { return kScript; }
+std::string_view FilterSortScript(int languageId) {
+  static const std::string english = MakeScript(kEnglishTexts);
+  static const std::string german = MakeScript(kGermanTexts);
+  return languageId == 1 ? german : english;
+}
 
 void AppendSortKeys(std::string& out, uint64_t size, int64_t modified) {
   out += " data-s=\"";

@@ -19,8 +19,9 @@ bool FilterSortOn(const CProject& project);
 // ASCII only.
 std::string FilterSortStyleSheet(const CProject& project);
 
-// The script element, written before the end of each page.
-std::string_view FilterSortScript();
+// The script element, written before the end of each page, with its texts in
+// the language in use (1 German, else English).
+std::string_view FilterSortScript(int languageId);
 
 // The sort keys of a folder or file row as attributes of its <tr>: bytes and
 // seconds since 1970, so sorting does not depend on how they are shown.

@@ -346,7 +346,7 @@ std::string PageWriter::Head(std::string_view title, std::string_view base) {
 }
 
 void PageWriter::WritePageEnd() {
-  if (filterSort_) output_.WriteText(FilterSortScript());
+  if (filterSort_) output_.WriteText(FilterSortScript(environment_.LanguageId));
   output_.WriteText(kPageEnd);
 }
 

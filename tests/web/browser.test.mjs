@@ -41,6 +41,18 @@ const visibleNames = (page, all = false) => page.evaluate((all) => {
     .map((row) => row.querySelector('td.file, td.fold').textContent);
 }, all);
 
+// Resolves after the next frame: typing is filtered just before a frame.
+const nextFrame = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+
+// The entry rows of the table with the most rows, in page order.
+const biggestTableRows = (page) => page.evaluate(() => {
+  const table = [...document.querySelectorAll('.kelo table')]
+    .reduce((a, b) => (a.rows.length > b.rows.length ? a : b));
+  return [...table.querySelectorAll('tr[data-s]')].map((row) => ({
+    name: row.querySelector('td.file, td.fold').textContent, size: Number(row.dataset.s),
+    shown: !row.hidden && row.offsetParent !== null }));
+});
+
 before(async () => {
   assert.ok(tabulet, 'TAVOLIN_TABULET names the program');
   browser = await puppeteer.launch({
@@ -103,10 +115,52 @@ test('the filter narrows to the right rows as one types', async () => {
   for (const [query, expected] of cases) {
     await clear();
     await page.type('input.filter', query);
+    await nextFrame(page);
     assert.deepEqual(await visibleNames(page, true), expected, query);
   }
   await clear();
+  await nextFrame(page);
   assert.equal((await visibleNames(page)).length, 10, 'an empty filter shows every row');
+  assert.equal(await page.$eval('input.filter', (box) => box.placeholder), 'Filter');
+  await page.close();
+});
+
+test('a big table sorts every group of rows and keeps the filter', async () => {
+  const page = await open(pages('big', '--filter', '--modern', '--rows', '3000'));
+  await page.type('input.filter', 'row 29');
+  await nextFrame(page);
+  const busy = await page.evaluate(() => {
+    const table = [...document.querySelectorAll('.kelo table')]
+      .reduce((a, b) => (a.rows.length > b.rows.length ? a : b));
+    table.querySelector('th.col-size button').click();
+    return table.getAttribute('aria-busy');
+  });
+  assert.equal(busy, 'true', 'groups off screen get their rows after the click');
+  await page.waitForFunction(() => !document.querySelector('.kelo table[aria-busy]'));
+  const rows = await biggestTableRows(page);
+  assert.equal(rows.length, 3000, 'no row lost or doubled');
+  assert.equal(new Set(rows.map((row) => row.name)).size, 3000);
+  for (let i = 1; i < rows.length; ++i) {
+    assert.ok(rows[i - 1].size <= rows[i].size, `${rows[i - 1].name} before ${rows[i].name}`);
+  }
+  const shown = rows.filter((row) => row.shown).map((row) => row.name);
+  const expected = rows.map((row) => row.name).filter((name) => name.includes('row 29'));
+  assert.deepEqual(shown, expected, 'row 29, 290-299, 2900-2999 in size order');
+  assert.equal(shown.length, 111);
+  await page.close();
+});
+
+test('on a German page the filter box and the sort buttons speak German', async () => {
+  const page = await open(pages('german', '--filter', '--german'));
+  const texts = await page.evaluate(() => {
+    const box = document.querySelector('input.filter');
+    return { placeholder: box.placeholder, label: box.getAttribute('aria-label'),
+             sort: [...document.querySelectorAll('.kelo button.sort')].map((b) => b.title) };
+  });
+  assert.equal(texts.placeholder, 'Filtern');
+  assert.equal(texts.label, 'Namen filtern');
+  assert.ok(texts.sort.length >= 3);
+  assert.ok(texts.sort.every((title) => title === 'Nach dieser Spalte sortieren'), texts.sort);
   await page.close();
 });
 

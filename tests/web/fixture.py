@@ -3,7 +3,7 @@
 runs `tabulet --run` on it. Shared by the page checks and browser tests.
 
 usage: fixture.py TABULET WORKDIR [--mode N] [--modern] [--filter] [--json]
-                  [--rows N]
+                  [--rows N] [--german]
 Prints the path of the main page. WORKDIR gets src/ (the tree), site/ (the
 pages), home/ (a private home) and project.kelo.
 """
@@ -64,6 +64,7 @@ def main():
     parser.add_argument("--filter", action="store_true")
     parser.add_argument("--json", action="store_true")
     parser.add_argument("--rows", type=int, default=0)
+    parser.add_argument("--german", action="store_true", help="pages in German")
     args = parser.parse_args()
 
     work = os.path.abspath(args.workdir)
@@ -73,6 +74,11 @@ def main():
     for folder in (site, home, os.path.join(work, "run")):
         os.makedirs(folder, exist_ok=True)
     make_tree(os.fsencode(src), args.rows)
+    if args.german:
+        data = os.path.join(home, "Documents", "Vornat Tavolin")
+        os.makedirs(data, exist_ok=True)
+        with open(os.path.join(data, "config.ini"), "w", encoding="utf-8") as f:
+            f.write("[CONFIG]\nLANGFILE=deutsch.lang\n")
     yes_no = lambda on: "Y" if on else "N"
     project = os.path.join(work, "project.kelo")
     write_project(project, {
