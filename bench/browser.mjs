@@ -8,7 +8,8 @@
 // scroll by three screens has moved the page and rows are drawn, measured
 // while the page still loads); ready (the first frame after the load event);
 // scroll to the end once loaded; with the filter and sort script a keystroke
-// (input to the next frame), and each sort.
+// (input to the next frame), and each sort: to the next frame, and until all
+// rows are in place (...Done).
 // The page without switches is measured only up to --plain-up-to rows: at
 // 200,000 rows one load of it takes minutes.
 // usage: node bench/browser.mjs TABULET [--reference TABULET] [--rows N,N] [--rounds N]
@@ -42,27 +43,34 @@ function make(program, name, rows, flags) {
   return pathToFileURL(main).href;
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => {
+  const known = values.filter((v) => typeof v === 'number' && !Number.isNaN(v)).sort((a, b) => a - b);
+  return known.length ? known[Math.floor(known.length / 2)] : NaN;
+};
 const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
 
-// Time from an action in the page to the next frame after it.
+// Time from an action in the page to the next frame after it; for a sort
+// also until every group has its rows (the table is no longer busy).
 const timed = (page, action) => page.evaluate(async (action) => {
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   await frame();
+  const tables = [...document.querySelectorAll('.kelo table')];
+  const biggest = tables.reduce((a, b) => (a.rows.length > b.rows.length ? a : b));
   const start = performance.now();
   if (action.type === 'filter') {
     const box = document.querySelector('input.filter');
     box.value = action.value;
     box.dispatchEvent(new Event('input'));
   } else if (action.type === 'sort') {
-    const tables = [...document.querySelectorAll('.kelo table')];
-    const biggest = tables.reduce((a, b) => (a.rows.length > b.rows.length ? a : b));
     biggest.querySelector(`th.col-${action.column} button`).click();
   } else if (action.type === 'scroll') {
     window.scrollTo(0, document.documentElement.scrollHeight);
   }
   await frame();
-  return performance.now() - start;
+  const answer = performance.now() - start;
+  if (action.type !== 'sort') return answer;
+  while (biggest.hasAttribute('aria-busy')) await frame();
+  return [answer, performance.now() - start];
 }, action);
 
 // Runs in the page from its first byte: after first paint, scrolls by three
@@ -88,22 +96,26 @@ async function measure(browser, url, withScript) {
   await page.setViewport({ width: 1200, height: 900 });
   await page.evaluateOnNewDocument(watchUsable);
   await page.goto(url, { waitUntil: 'load', timeout: 600000 });
-  const loaded = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => {
-    const paint = performance.getEntriesByName('first-contentful-paint')[0];
-    r({ firstPaint: paint ? paint.startTime : NaN, ready: performance.now() });
+  const ready = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => {
+    r(performance.now());
   })));
   await page.waitForFunction(() => window.tavolinUsable !== undefined, { timeout: 600000 });
-  const usable = await page.evaluate(() => window.tavolinUsable);
-  const result = { firstPaint: loaded.firstPaint, usable, ready: loaded.ready,
-                   scroll: await timed(page, { type: 'scroll' }) };
+  const [firstPaint, usable] = await page.evaluate(() => [
+    performance.getEntriesByName('first-contentful-paint')[0].startTime, window.tavolinUsable]);
+  const result = { firstPaint, usable, ready, scroll: await timed(page, { type: 'scroll' }) };
   if (withScript) {
+    // The first keystroke matches every row: it costs what reading the rows
+    // still costs right after loading.
+    result.firstKeystroke = await timed(page, { type: 'filter', value: 'r' });
     result.keystroke = await timed(page, { type: 'filter', value: 'row 1' });
     result.keystroke2 = await timed(page, { type: 'filter', value: 'row 12' });
     result.clear = await timed(page, { type: 'filter', value: '' });
-    result.sortSize = await timed(page, { type: 'sort', column: 'size' });
-    result.sortSizeBack = await timed(page, { type: 'sort', column: 'size' });
-    result.sortDate = await timed(page, { type: 'sort', column: 'date' });
-    result.sortName = await timed(page, { type: 'sort', column: 'file' });
+    for (const [name, column] of [['sortSize', 'size'], ['sortSizeBack', 'size'],
+                                  ['sortDate', 'date'], ['sortName', 'file']]) {
+      const [answer, done] = await timed(page, { type: 'sort', column });
+      result[name] = answer;
+      result[`${name}Done`] = done;
+    }
   }
   await page.close();
   return result;
