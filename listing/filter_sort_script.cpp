@@ -47,10 +47,10 @@ constexpr std::string_view kScriptStart = "<script>\n";
 constexpr std::string_view kScriptBody = R"((function (text) {
 'use strict';
 var root = document.querySelector('.kelo');
-if (!root || !''.normalize || !root.replaceChildren) return;
+if (!root || !''.normalize) return;
 var tables = [].map.call(root.querySelectorAll('table'), function (element) {
   return {element: element, all: null, orders: {}, stale: [], groups: [].map.call(element.tBodies,
-    function (body) { return {body: body, fixed: [], entries: null, hidden: false, stale: false}; })};
+    function (body) { return {body: body, fixed: [], entries: null, hidden: false, stale: false, guess: ''}; })};
 });
 if (!tables.length) return;
 var ascii = /^[\x00-\x7f]*$/;
@@ -122,9 +122,17 @@ function readWhileIdle(deadline) {
 if (document.readyState === 'complete') idle(readWhileIdle);
 else window.addEventListener('load', function () { idle(readWhileIdle); });
 // A group whose rows are all filtered out is hidden, so that the browser
-// neither lays it out nor keeps room for it.
+// neither lays it out nor keeps room for it. Off screen, a group is as tall
+// as the style sheet guesses for a full one (2.4em a row), or as it was when
+// last drawn; one with rows filtered out gets a guess for its rows shown.
 function showGroup(table, group, shown) {
-  if (table.groups.length < 2 || group.hidden === !shown) return;
+  if (table.groups.length < 2) return;
+  var guess = shown === group.fixed.length + group.entries.length ? '' : shown * 2.4 + 'em';
+  if (group.guess !== guess) {
+    group.guess = guess;
+    group.body.style.containIntrinsicSize = guess;
+  }
+  if (group.hidden === !shown) return;
   group.hidden = !shown;
   group.body.hidden = !shown;
 }
