@@ -5,7 +5,13 @@
 namespace tavolin {
 namespace {
 
+// Rows and groups the filter hides stay hidden whatever display the page's
+// layout gives them.
 constexpr std::string_view kStyle = R"(
+.kelo tbody[hidden], .kelo tr[hidden]
+{
+	display: none;
+}
 .kelo .filter
 {
 	display: block;
@@ -83,7 +89,7 @@ function read(group) {
     var cell = nameCell(row);
     entries.push({row: row, name: fold(cell ? cell.textContent : ''), order: null,
                   folder: cell && cell.className === 'fold' ? 0 : 1, size: null, date: null,
-                  index: 0, shown: true});
+                  index: 0, shown: true, rowHidden: false});
   }
   group.entries = entries;
 }
@@ -136,8 +142,18 @@ function showGroup(table, group, shown) {
   group.hidden = !shown;
   group.body.hidden = !shown;
 }
+// A row is hidden only where its group stays shown: the rows of a group that
+// is filtered out as a whole are left as they are until it is shown again.
 // Only rows whose state changes are touched; a query that extends the last
 // one looks only at the rows still shown.
+function showRows(group) {
+  group.entries.forEach(function (entry) {
+    if (entry.rowHidden === entry.shown) {
+      entry.rowHidden = !entry.shown;
+      entry.row.hidden = entry.rowHidden;
+    }
+  });
+}
 var applied = '';
 function filter(query) {
   if (query === applied) return;
@@ -148,15 +164,11 @@ function filter(query) {
       var shown = group.fixed.length, entries = group.entries;
       for (var i = 0; i < entries.length; ++i) {
         var entry = entries[i];
-        if (narrower && !entry.shown) continue;
-        var show = entry.name.indexOf(query) >= 0;
-        if (show !== entry.shown) {
-          entry.shown = show;
-          entry.row.hidden = !show;
-        }
-        if (show) ++shown;
+        if (entry.shown || !narrower) entry.shown = entry.name.indexOf(query) >= 0;
+        if (entry.shown) ++shown;
       }
       showGroup(table, group, shown);
+      if (!group.hidden && !group.stale) showRows(group);
     });
   });
   applied = query;
@@ -207,6 +219,7 @@ function fill(table, group) {
     rows.appendChild(entry.row);
     if (entry.shown) ++shown;
   });
+  showRows(group);
   group.body.textContent = '';
   group.body.appendChild(rows);
   group.stale = false;

@@ -37,7 +37,7 @@ const visibleNames = (page, all = false) => page.evaluate((all) => {
   const tables = all ? [...document.querySelectorAll('.kelo table')]
                      : [document.querySelector('.kelo table')];
   return tables.flatMap((t) => [...t.querySelectorAll('tr[data-s]')])
-    .filter((row) => !row.hidden && row.offsetParent !== null)
+    .filter((row) => row.checkVisibility())
     .map((row) => row.querySelector('td.file, td.fold').textContent);
 }, all);
 
@@ -50,7 +50,7 @@ const biggestTableRows = (page) => page.evaluate(() => {
     .reduce((a, b) => (a.rows.length > b.rows.length ? a : b));
   return [...table.querySelectorAll('tr[data-s]')].map((row) => ({
     name: row.querySelector('td.file, td.fold').textContent, size: Number(row.dataset.s),
-    shown: !row.hidden && row.offsetParent !== null }));
+    shown: row.checkVisibility() }));
 });
 
 before(async () => {
@@ -147,6 +147,17 @@ test('a big table sorts every group of rows and keeps the filter', async () => {
   const expected = rows.map((row) => row.name).filter((name) => name.includes('row 29'));
   assert.deepEqual(shown, expected, 'row 29, 290-299, 2900-2999 in size order');
   assert.equal(shown.length, 111);
+  // Groups filtered out as a whole come back with the right rows.
+  for (const query of ['row 1', '', '99', 'row 2']) {
+    await page.$eval('input.filter', (box, query) => {
+      box.value = query;
+      box.dispatchEvent(new Event('input'));
+    }, query);
+    await nextFrame(page);
+    const now = await biggestTableRows(page);
+    assert.deepEqual(now.filter((row) => row.shown).map((row) => row.name),
+                     now.map((row) => row.name).filter((name) => name.includes(query)), query);
+  }
   await page.close();
 });
 
