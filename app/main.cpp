@@ -9,9 +9,7 @@
 #include "app/instance_lock.h"
 #include "app/linux_platform.h"
 #include "app/silent_run.h"
-#if TAVOLIN_WINDOW
-#include "ui/window_entry.h"
-#endif
+#include "app/window_module.h"
 
 namespace {
 
@@ -62,16 +60,26 @@ int Start(const CommandLine& command, int& argc, char** argv) {
       return tavolin::RunSilent({command.project_path, show_progress}, platform);
     }
     default:
-#if TAVOLIN_WINDOW
-      return tavolin::RunWindow(argc, argv, {lock_path, command.project_path});
-#else
-      (void)argc;
-      (void)argv;
-      std::fputs("tabulet: this build has no window\n", stderr);
-      std::fputs(tavolin::UsageText().c_str(), stderr);
-      return tavolin::kExitUsage;
-#endif
+      break;
   }
+#if TAVOLIN_WINDOW
+  // Checked before the window module is loaded: cron's start costs no Qt.
+  if (!tavolin::HasDisplay()) {
+    std::fputs(
+        "tabulet: no display (DISPLAY or WAYLAND_DISPLAY is not set); "
+        "for a run without window use: tabulet --run PROJECT.kelo\n",
+        stderr);
+    return tavolin::kExitNoDisplay;
+  }
+  return tavolin::RunWindowModule(tavolin::WindowModulePath(), argc, argv,
+                                  {lock_path, command.project_path});
+#else
+  (void)argc;
+  (void)argv;
+  std::fputs("tabulet: this build has no window\n", stderr);
+  std::fputs(tavolin::UsageText().c_str(), stderr);
+  return tavolin::kExitUsage;
+#endif
 }
 
 }  // namespace

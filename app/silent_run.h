@@ -19,6 +19,7 @@ enum ExitStatus : int {
   kExitSourceUnreadable = 7,
   kExitLayoutUnknown = 8,
   kExitNoDisplay = 9,  // a window start without a display
+  kExitWindowModule = 10,  // the window module is missing, broken or of another build
 };
 
 struct SilentRunRequest {

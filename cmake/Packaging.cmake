@@ -14,8 +14,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library dependencies are read from the program by dpkg-shlibdeps. The
-# window opens pages through xdg-open and shows German standard buttons from
+# Library dependencies are read from the program and the window module (Qt's
+# libraries are the module's) by dpkg-shlibdeps. The window opens pages through xdg-open and shows German standard buttons from
 # Qt's own translations; both are welcome, neither is needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TAVOLIN_WINDOW)

@@ -83,19 +83,7 @@ bool InstallQtTranslation(QCoreApplication& app, int language_id) {
   return QCoreApplication::installTranslator(translator.release());
 }
 
-bool HasDisplay() {
-  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") ||
-         EnvironmentSet("QT_QPA_PLATFORM");
-}
-
 int RunWindow(int& argc, char** argv, const WindowRequest& request) {
-  if (!HasDisplay()) {
-    std::fputs(
-        "tabulet: no display (DISPLAY or WAYLAND_DISPLAY is not set); "
-        "for a run without window use: tabulet --run PROJECT.kelo\n",
-        stderr);
-    return kExitNoDisplay;
-  }
   // Qt would abort with a page of plugin messages instead.
   if (!X11DisplayReachable()) {
     std::fprintf(stderr, "tabulet: cannot connect to the display %s\n",
@@ -144,3 +132,4 @@ int RunWindow(int& argc, char** argv, const WindowRequest& request) {
 }
 
 }  // namespace tavolin
+

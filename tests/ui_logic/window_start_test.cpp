@@ -10,6 +10,7 @@
 
 #include "app/silent_run.h"
 #include "app/text.h"
+#include "app/window_module.h"
 #include "shell_text.h"
 #include "temp_folder.h"
 
@@ -64,6 +65,8 @@ TEST_F(NoDisplayStart, WindowEndsWithOneLineAndItsStatus) {
   EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
 }
 
+// The message comes from the window module: it was found beside the program,
+// loaded with every symbol bound, and its entry ran.
 TEST_F(NoDisplayStart, UnreachableDisplayEndsWithOneLine) {
   EXPECT_EQ(Run("", "DISPLAY=:7391 "), kExitNoDisplay);
   EXPECT_NE(stderr_.find("cannot connect to the display :7391"), std::string::npos) << stderr_;
@@ -87,13 +90,84 @@ TEST_F(NoDisplayStart, InstalledLayoutRuns) {
        {"lib/tavolin/tabulet", "lib/tavolin/res/english.lang", "lib/tavolin/res/deutsch.lang",
         "lib/tavolin/res/keloload.html", "lib/tavolin/res/help.png",
         "share/applications/tavolin.desktop", "share/mime/packages/tavolin.xml",
+#ifdef TAVOLIN_OTHER_BUILD_MODULE
+        "lib/tavolin/libtavolin_window.so",
+#endif
         "share/icons/hicolor/48x48/apps/tavolin.png"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
   }
   EXPECT_EQ(Run("--run " + Quote(WriteProject()), "", (prefix / "bin/tabulet").string()), kExitOk)
       << stderr_;
   EXPECT_TRUE(fs::exists(root_ / "out/index.html"));
+#ifdef TAVOLIN_OTHER_BUILD_MODULE
+  // Started through the link in bin, the window module still comes from lib/tavolin.
+  EXPECT_EQ(Run("", "DISPLAY=:7391 ", (prefix / "bin/tabulet").string()), kExitNoDisplay);
+  EXPECT_NE(stderr_.find("cannot connect to the display"), std::string::npos) << stderr_;
+#endif
 }
+
+// A silent run must not pay for the window's libraries.
+TEST(ProgramFile, NeedsNoQtLibrary) {
+  const std::string command = "readelf -d " + Quote(std::string(TAVOLIN_BINARY_DIR) + "/tabulet");
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  EXPECT_NE(output.find("(NEEDED)"), std::string::npos) << output;
+  EXPECT_EQ(output.find("libQt"), std::string::npos) << output;
+  EXPECT_EQ(output.find("libxcb"), std::string::npos) << output;
+}
+
+#ifdef TAVOLIN_OTHER_BUILD_MODULE
+// The current folder is changed for one test and restored after it.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous_); }
+
+ private:
+  const fs::path previous_;
+};
+
+// A copy of the program alone in a folder, with `module` (or nothing) as its
+// window module: every fault ends with one line naming the module's file and
+// its own status, never with a window of the wrong code.
+TEST_F(NoDisplayStart, BadWindowModuleEndsWithOneLineNamingIt) {
+  struct Case {
+    const char* name;
+    fs::path module;  // copied in as the module; empty: none
+    const char* says;
+  };
+  const fs::path garbage = root_ / "garbage";
+  std::ofstream(garbage) << "not a library";
+  const Case cases[] = {
+      {"missing", {}, "is missing"},
+      {"garbage", garbage, "cannot be loaded"},
+      {"other build", TAVOLIN_OTHER_BUILD_MODULE, "belongs to another build (0.0.1/0"},
+  };
+  // A good module in the current folder and on the library path must not be taken.
+  const CurrentFolder in_build(TAVOLIN_BINARY_DIR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root_ / "program";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(TAVOLIN_BINARY_DIR) / "tabulet", folder / "tabulet");
+    const fs::path module = folder / kWindowModuleFile;
+    if (!c.module.empty()) fs::copy_file(c.module, module);
+    const std::string environment =
+        "DISPLAY=:7391 LD_LIBRARY_PATH=" + Quote(TAVOLIN_BINARY_DIR) + " ";
+    EXPECT_EQ(Run("", environment, (folder / "tabulet").string()), kExitWindowModule);
+    EXPECT_NE(stderr_.find(module.string() + " " + c.says), std::string::npos) << stderr_;
+    EXPECT_NE(stderr_.find("reinstall"), std::string::npos) << stderr_;
+    EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
+  }
+}
+#endif
 
 TEST(DesktopFile, PassesDesktopFileValidate) {
   const std::string command =
