@@ -49,8 +49,8 @@ PageWriter::PageWriter(const CProject& project, const RunEnvironment& environmen
       environment_(environment),
       folders_(tree.Folders),
       cancel_(cancel),
-      links_(project),
       reporter_(reporter),
+      links_(project),
       head_(project, reporter),
       output_(cancel, reporter),
       threads_(std::max(threads, 1u)) {
