@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listing/replacing_file.h"
@@ -47,6 +48,7 @@ class PageOutput {
   bool Failed() const { return failed_; }
   // Every page this run put in place or found unchanged, in the order written.
   const std::vector<std::string>& PagesWritten() const { return written_; }
+  std::vector<std::string> TakePagesWritten() { return std::exchange(written_, {}); }
   // How many of them were left untouched because their bytes had not changed.
   size_t PagesUnchanged() const { return unchanged_; }
 

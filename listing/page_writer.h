@@ -111,9 +111,10 @@ class PageWriter {
   // order.
   using FormatRange = std::function<void(PageWriter& helper, size_t begin, size_t end)>;
   void WriteInOrder(const std::vector<size_t>& bounds, const FormatRange& format);
-  // Bounds of pieces of about the same number of rows; `rows` gives a
-  // position's rows.
-  static std::vector<size_t> PieceBounds(size_t count, const std::function<size_t(size_t)>& rows);
+  // Bounds of pieces of `order` of about the same size; `cost` estimates the
+  // bytes of a folder at a position, given the length of its path.
+  using PieceCost = std::function<size_t(size_t position, size_t pathLength)>;
+  std::vector<size_t> PieceBounds(const std::vector<size_t>& order, const PieceCost& cost) const;
   std::vector<std::unique_ptr<PageWriter>> MakeHelpers(size_t count, RunReporter& reporter) const;
   void TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>& helpers);
   size_t PositionOf(uint64_t id) const;

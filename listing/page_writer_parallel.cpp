@@ -16,11 +16,13 @@ namespace tavolin {
 namespace {
 
 constexpr uint64_t kRootId = 1;
-// Rows per piece of a page: enough to make handing over cheap, few enough
-// that the pieces made ahead of the writing take little memory.
-constexpr size_t kRowsPerPiece = 2048;
-// What a section's heading, table head and summary weigh, in rows.
-constexpr size_t kSectionRows = 4;
+// Bytes per piece of a page, roughly: enough to make handing over cheap, few
+// enough that the pieces made ahead of the writing take little memory.
+constexpr size_t kBytesPerPiece = size_t{256} << 10;
+// A row without its names, and what a section's heading, table head and
+// summary add to its path.
+constexpr size_t kRowBytes = 128;
+constexpr size_t kSectionBytes = 4 * kRowBytes;
 // Folder pages claimed at once by a helper: consecutive pages share most of
 // their path, which then is not built again.
 constexpr size_t kPagesPerClaim = 16;
@@ -116,18 +118,26 @@ void PageWriter::MoveTo(size_t position) {
   pathStack_.emplace_back(position, relPath_.size());
 }
 
-std::vector<size_t> PageWriter::PieceBounds(size_t count,
-                                            const std::function<size_t(size_t)>& rows) {
+// The path lengths come from a walk like MoveTo's, without the texts.
+std::vector<size_t> PageWriter::PieceBounds(const std::vector<size_t>& order,
+                                            const PieceCost& cost) const {
   std::vector<size_t> bounds{0};
-  size_t weight = 0;
-  for (size_t i = 0; i < count; ++i) {
-    weight += rows(i);
-    if (weight >= kRowsPerPiece) {
+  std::vector<std::pair<size_t, size_t>> path;  // position, path length
+  size_t bytes = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const size_t position = order[i];
+    const size_t parent = index_->parent[position];
+    while (!path.empty() && path.back().first != parent) path.pop_back();
+    const size_t parentLength = path.empty() ? 1 : path.back().second;
+    const size_t length = parentLength + folders_[position].Name.size() + 1;
+    path.emplace_back(position, length);
+    bytes += cost(position, length);
+    if (bytes >= kBytesPerPiece) {
       bounds.push_back(i + 1);
-      weight = 0;
+      bytes = 0;
     }
   }
-  if (bounds.back() != count) bounds.push_back(count);
+  if (bounds.back() != order.size()) bounds.push_back(order.size());
   return bounds;
 }
 
@@ -142,8 +152,9 @@ std::vector<std::unique_ptr<PageWriter>> PageWriter::MakeHelpers(size_t count,
 
 void PageWriter::TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>& helpers) {
   for (const auto& helper : helpers) {
-    const std::vector<std::string>& pages = helper->output_.PagesWritten();
-    helperPages_.insert(helperPages_.end(), pages.begin(), pages.end());
+    std::vector<std::string> pages = helper->output_.TakePagesWritten();
+    helperPages_.insert(helperPages_.end(), std::make_move_iterator(pages.begin()),
+                        std::make_move_iterator(pages.end()));
     helperPagesUnchanged_ += helper->output_.PagesUnchanged();
     helpersFailed_ = helpersFailed_ || helper->Failed();
   }
@@ -167,12 +178,14 @@ void PageWriter::WriteInOrder(const std::vector<size_t>& bounds, const FormatRan
 
 void PageWriter::WriteSectionsInParallel(const std::vector<size_t>& order) {
   const ListIndex& index = *index_;
-  const auto rows = [&](size_t i) {
-    const size_t position = order[i];
-    return folders_[position].Files.size() + index.childBegin[position + 1] -
-           index.childBegin[position] + kSectionRows;
+  // The heading shows the path, in the modern look with a link per folder.
+  const size_t pathCopies = modern_ ? 4 : 1;
+  const auto cost = [&](size_t position, size_t pathLength) {
+    const size_t rows = folders_[position].Files.size() + index.childBegin[position + 1] -
+                        index.childBegin[position];
+    return rows * kRowBytes + kSectionBytes + pathCopies * pathLength;
   };
-  WriteInOrder(PieceBounds(order.size(), rows),
+  WriteInOrder(PieceBounds(order, cost),
                [&order](PageWriter& helper, size_t begin, size_t end) {
                  for (size_t i = begin; i < end; ++i) {
                    helper.MoveTo(order[i]);
@@ -189,8 +202,11 @@ void PageWriter::WriteAllFileRowsInParallel() {
   for (size_t i = 0; i < order.size(); ++i) {
     rowsBefore[i + 1] = rowsBefore[i] + folders_[order[i]].Files.size();
   }
-  const auto rows = [&](size_t i) { return folders_[order[i]].Files.size() + 1; };
-  WriteInOrder(PieceBounds(order.size(), rows),
+  // Every file's link and text hold its folder's path.
+  const auto cost = [&](size_t position, size_t pathLength) {
+    return folders_[position].Files.size() * (kRowBytes + 2 * pathLength) + 1;
+  };
+  WriteInOrder(PieceBounds(order, cost),
                [&](PageWriter& helper, size_t begin, size_t end) {
                  const size_t before = rowsBefore[begin];
                  helper.rowsInGroup_ = before == 0 ? 0 : (before - 1) % kRowsPerGroup + 1;
