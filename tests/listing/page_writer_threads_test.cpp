@@ -101,8 +101,8 @@ std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folde
 Written WritePages(const CProject& project, const FolderTree& tree, unsigned threads,
                    std::atomic<bool>& cancel) {
   testing::RecordingReporter reporter;
-  PageWriter writer(project, RunEnvironment{0, "https://www.example.com/"}, tree, cancel,
-                    reporter, threads);
+  const RunEnvironment environment{0, "https://www.example.com/"};
+  PageWriter writer(project, environment, tree, cancel, reporter, threads);
   const bool one = project.TABLE_MODE == 0 || project.TABLE_MODE == 1;
   EXPECT_TRUE(one ? writer.WriteSinglePage() : writer.WriteFolderPages());
   Written written;
@@ -178,7 +178,8 @@ TEST(PageWriterThreads, PageErrorReportedOnTheCallingThread) {
   std::filesystem::create_directory(out.Path() / "index-60.html");
   std::atomic<bool> cancel{false};
   ThreadRecordingReporter reporter;
-  PageWriter writer(project, RunEnvironment{}, tree, cancel, reporter, 2);
+  const RunEnvironment environment;
+  PageWriter writer(project, environment, tree, cancel, reporter, 2);
   EXPECT_TRUE(writer.WriteFolderPages());
   EXPECT_TRUE(writer.Failed());
   EXPECT_TRUE(cancel);
