@@ -7,7 +7,13 @@ kept between runs; nothing here is committed. The default sizes run in
 minutes on a small machine; --full gives the sizes of the larger comparison.
 
 Usage: python3 bench/shapes.py --tabulet BUILD/tabulet [--full] [--rounds N]
-       [--only chains,deep,long,wide] [--layouts 0,1,2,3]"""
+       [--only chains,deep,long,wide] [--layouts 0,1,2,3] [--reference OTHER/tabulet]
+       [--trees DIR]
+
+--reference times a second build side by side in the same rounds (its lines
+start with "ref"), so a change is measured against the build before it under
+the same load. --trees takes the trees from another folder than --work, so
+that several people can share the trees but not the output folders."""
 
 import argparse
 import os
@@ -135,6 +141,8 @@ def measure(name, source, layouts, args, walk, baseline_kib):
         write_project(project, source, out, mode)
         outputs[mode] = out
         commands[f"layout {mode} fresh"] = [args.tabulet, "--run", project]
+        if args.reference:
+            commands[f"ref layout {mode} fresh"] = [args.reference, "--run", project]
         if args.rerun:
             commands[f"layout {mode} again"] = [args.tabulet, "--run", project]
     times = {label: [] for label in commands}
@@ -143,7 +151,7 @@ def measure(name, source, layouts, args, walk, baseline_kib):
     for round_number in range(args.rounds + 1):  # round 0 warms the cache
         for label, command in commands.items():
             if label.endswith("fresh"):
-                out = outputs[int(label.split()[1])]
+                out = outputs[int(label.split()[-2])]
                 shutil.rmtree(out, ignore_errors=True)
                 os.makedirs(out)
             elapsed, processor, peak = timed(command, work)
@@ -161,10 +169,10 @@ def measure(name, source, layouts, args, walk, baseline_kib):
     for label in commands:
         median = statistics.median(times[label])
         processor = statistics.median(cpu[label])
-        line = (f"  {label:16s} {median:8.3f} s  x{median / find:6.2f} find"
+        line = (f"  {label:20s} {median:8.3f} s  x{median / find:6.2f} find"
                 f"  x{median / limit:6.2f} walk | {processor:7.2f} s  x{processor / find_cpu:6.2f} find"
                 f"  x{processor / limit_cpu:6.2f} walk")
-        if label.startswith("layout"):
+        if "layout" in label:
             per_entry = max(0, max(peaks[label]) - baseline_kib) * 1024 / entries
             line += f"  peak {max(peaks[label]) / 1024:7.1f} MiB  {per_entry:6.0f} B/entry"
         print(line, flush=True)
@@ -179,10 +187,15 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", default="chains,deep,long,wide")
     parser.add_argument("--layouts", default="0,1,2,3")
+    parser.add_argument("--reference", help="another tabulet timed side by side")
+    parser.add_argument("--trees", help="where the trees are kept (default: --work)")
     parser.add_argument("--rerun", action="store_true",
                         help="also time a second run over the previous run's pages")
     args = parser.parse_args()
     args.tabulet = os.path.abspath(args.tabulet)
+    if args.reference:
+        args.reference = os.path.abspath(args.reference)
+    trees = args.trees or args.work
     os.makedirs(os.path.join(args.work, "home"), exist_ok=True)
     walk = os.path.join(args.work, "walk")
     subprocess.run(["cc", "-O2", "-o", walk, os.path.join(ROOT, "bench", "walk.c")], check=True)
@@ -201,23 +214,23 @@ def main():
     full = args.full
     if "chains" in only:
         tops = 300 if full else 30
-        source = ensure(args.work, f"chains-{tops}x10x100", make_chains, tops, 10, 100)
+        source = ensure(trees, f"chains-{tops}x10x100", make_chains, tops, 10, 100)
         measure("chains", source, layouts, args, walk, baseline_kib)
     if "deep" in only:
         depths = (10000, 20000) if full else (2500, 5000)
         results = []
         for depth in depths:
-            source = ensure(args.work, f"deep-{depth}", make_deep, depth)
+            source = ensure(trees, f"deep-{depth}", make_deep, depth)
             results.append(measure(f"deep {depth}", source, layouts, args, walk, baseline_kib))
         print(f"\ndeep: time ratio {depths[1]} / {depths[0]} levels (2.0 is linear):")
         for label in results[0]:
-            print(f"  {label:16s} x{results[1][label] / results[0][label]:5.2f}")
+            print(f"  {label:20s} x{results[1][label] / results[0][label]:5.2f}")
     if "long" in only:
-        source = ensure(args.work, "long-20000", make_long_names, 20000)
+        source = ensure(trees, "long-20000", make_long_names, 20000)
         measure("long names", source, layouts, args, walk, baseline_kib)
     if "wide" in only:
         folders, files = (10000, 1_000_000) if full else (1000, 100_000)
-        source = ensure(args.work, f"wide-{files}", make_wide, folders, files)
+        source = ensure(trees, f"wide-{files}", make_wide, folders, files)
         measure("wide", source, layouts, args, walk, baseline_kib)
 
 

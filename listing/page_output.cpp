@@ -34,6 +34,23 @@ bool PageOutput::OpenOutput(const std::string& path) {
   return true;
 }
 
+void PageOutput::OpenText() {
+  textOnly_ = true;
+  buffer_.clear();
+}
+
+void PageOutput::TakeText(std::string& out) {
+  out.swap(buffer_);
+  buffer_.clear();
+}
+
+bool PageOutput::WriteConverted(std::string_view converted) {
+  if (!IsOpen() || writeError_) return false;
+  buffer_.append(converted);
+  if (!textOnly_ && buffer_.size() >= kFlushSize) Flush();
+  return !writeError_;
+}
+
 bool PageOutput::WriteText(std::string_view text) {
   if (!IsOpen() || writeError_) return false;
   while (!text.empty()) {
@@ -47,12 +64,12 @@ bool PageOutput::WriteText(std::string_view text) {
     buffer_.append("\r\n");
     text.remove_prefix(line + 1);
   }
-  if (buffer_.size() >= kFlushSize) Flush();
+  if (!textOnly_ && buffer_.size() >= kFlushSize) Flush();
   return !writeError_;
 }
 
 void PageOutput::ClosePage() {
-  if (!IsOpen()) return;
+  if (!file_.IsOpen()) return;
   Flush();
   if (writeError_ || cancel_.load()) {
     file_.Abandon();

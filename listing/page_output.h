@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listing/replacing_file.h"
@@ -34,11 +35,20 @@ class PageOutput {
   // unfinished by a cancelled run is dropped, and the old one stays.
   void ClosePage();
 
-  bool IsOpen() const { return file_.IsOpen(); }
+  // Text kept in memory instead of a file, converted like a page's text, to
+  // be taken with TakeText: a piece of a page made on another thread.
+  void OpenText();
+  // The text written since OpenText or the last TakeText, swapped into `out`.
+  void TakeText(std::string& out);
+  // Appends text already converted by WriteText elsewhere.
+  bool WriteConverted(std::string_view converted);
+
+  bool IsOpen() const { return textOnly_ || file_.IsOpen(); }
   // A page could not be opened or not be written completely in this run.
   bool Failed() const { return failed_; }
   // Every page this run put in place or found unchanged, in the order written.
   const std::vector<std::string>& PagesWritten() const { return written_; }
+  std::vector<std::string> TakePagesWritten() { return std::exchange(written_, {}); }
   // How many of them were left untouched because their bytes had not changed.
   size_t PagesUnchanged() const { return unchanged_; }
 
@@ -51,6 +61,7 @@ class PageOutput {
   ReplacingFile file_;
   std::string path_;
   std::string buffer_;
+  bool textOnly_ = false;
   bool writeError_ = false;
   bool failed_ = false;
   std::vector<std::string> written_;

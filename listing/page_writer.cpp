@@ -43,15 +43,17 @@ std::string_view ColumnOrder(const std::string& code) {
 }  // namespace
 
 PageWriter::PageWriter(const CProject& project, const RunEnvironment& environment,
-                       const FolderTree& tree, std::atomic<bool>& cancel, RunReporter& reporter)
+                       const FolderTree& tree, std::atomic<bool>& cancel, RunReporter& reporter,
+                       unsigned threads)
     : project_(project),
       environment_(environment),
       folders_(tree.Folders),
       cancel_(cancel),
-      links_(project),
       reporter_(reporter),
+      links_(project),
       head_(project, reporter),
-      output_(cancel, reporter) {
+      output_(cancel, reporter),
+      threads_(std::max(threads, 1u)) {
   modern_ = ModernLookOn(project);
   filterSort_ = FilterSortOn(project);
   sizeShown_ = !ColumnHidden(project.TABLE_WSIZE);
@@ -68,35 +70,41 @@ PageWriter::PageWriter(const CProject& project, const RunEnvironment& environmen
   BuildIndex();
 }
 
+PageWriter::~PageWriter() = default;
+
 // Ids are 1..N by the scan's contract; an id outside that range, or repeated,
 // is simply not found, as a folder missing from the list would be.
 void PageWriter::BuildIndex() {
   const size_t count = folders_.size();
-  positionById_.assign(count + 1, kNone);
+  auto index = std::make_shared<ListIndex>();
+  std::vector<size_t>& positionById = index->positionById;
+  positionById.assign(count + 1, kNone);
   for (size_t i = 0; i < count; ++i) {
     const uint64_t id = folders_[i].Id;
-    if (id >= 1 && id <= count && positionById_[id] == kNone) positionById_[id] = i;
+    if (id >= 1 && id <= count && positionById[id] == kNone) positionById[id] = i;
   }
-  std::vector<size_t>& parent = parent_;
+  index_ = index;  // PositionOf reads it from here on
+  std::vector<size_t>& parent = index->parent;
+  std::vector<size_t>& childBegin = index->childBegin;
   parent.assign(count, kNone);
-  childBegin_.assign(count + 1, 0);
+  childBegin.assign(count + 1, 0);
   for (size_t i = 0; i < count; ++i) {
     const size_t p = PositionOf(folders_[i].ParentId);
     if (p == kNone || p == i || folders_[i].Id == kRootId) continue;
     parent[i] = p;
-    ++childBegin_[p + 1];
+    ++childBegin[p + 1];
   }
-  for (size_t i = 0; i < count; ++i) childBegin_[i + 1] += childBegin_[i];
-  children_.assign(childBegin_[count], 0);
-  std::vector<size_t> next(childBegin_.begin(), childBegin_.end() - 1);
+  for (size_t i = 0; i < count; ++i) childBegin[i + 1] += childBegin[i];
+  index->children.assign(childBegin[count], 0);
+  std::vector<size_t> next(childBegin.begin(), childBegin.end() - 1);
   for (size_t i = 0; i < count; ++i) {
-    if (parent[i] != kNone) children_[next[parent[i]]++] = i;
+    if (parent[i] != kNone) index->children[next[parent[i]]++] = i;
   }
   written_.assign(count, false);
 }
 
 size_t PageWriter::PositionOf(uint64_t id) const {
-  return id < positionById_.size() ? positionById_[id] : kNone;
+  return id < index_->positionById.size() ? index_->positionById[id] : kNone;
 }
 
 bool PageWriter::IsListed(const CFolderNode& folder) const {
@@ -134,14 +142,24 @@ bool PageWriter::WriteFolderPages() {
 // grows and shrinks with the walk, so no folder's path is built twice.
 bool PageWriter::WriteFolderSection(uint64_t id) {
   const size_t start = PositionOf(id);
+  if (threads_ > 1 && (project_.TABLE_MODE == 0 || PagePerFolder())) {
+    const std::vector<size_t> order = SectionOrder(start);
+    if (order.empty() || Cancelled()) return false;
+    if (PagePerFolder()) {
+      WritePagesInParallel(order);
+    } else {
+      WriteSectionsInParallel(order);
+    }
+    return true;
+  }
   SetPath(start);
   if (!WriteSection(start)) return false;
   const int mode = project_.TABLE_MODE;
   if (mode != 0 && !PagePerFolder()) return true;
   std::vector<std::pair<size_t, size_t>> pending;  // position, length of its parent's path
   const auto pushListedChildren = [this, &pending](size_t position) {
-    for (size_t k = childBegin_[position + 1]; k > childBegin_[position]; --k) {
-      const size_t child = children_[k - 1];
+    for (size_t k = index_->childBegin[position + 1]; k > index_->childBegin[position]; --k) {
+      const size_t child = index_->children[k - 1];
       if (IsListed(folders_[child])) pending.emplace_back(child, relPath_.size());
     }
   };
@@ -161,7 +179,7 @@ void PageWriter::SetPath(size_t position) {
   if (position == kNone) return;
   std::vector<size_t> chain;
   for (size_t at = position; at != kNone && folders_[at].Id != kRootId && chain.size() <= folders_.size();
-       at = parent_[at]) {
+       at = index_->parent[at]) {
     chain.push_back(at);
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -202,6 +220,8 @@ bool PageWriter::WriteSection(size_t position) {
   if (mode == 0 || PagePerFolder()) {
     WriteSubfolderRows(folder);
     WriteFileRows(folder);
+  } else if (mode == 1 && threads_ > 1) {
+    WriteAllFileRowsInParallel();
   } else if (mode == 1) {
     WriteAllFileRows(kRootId);
   }
@@ -264,6 +284,7 @@ bool PageWriter::MakeBucketFolder(const std::string& path) {
 WrittenOutput PageWriter::Written() const {
   WrittenOutput written;
   written.files = output_.PagesWritten();
+  written.files.insert(written.files.end(), helperPages_.begin(), helperPages_.end());
   if (!head_.StyleSheetPath().empty()) written.files.push_back(head_.StyleSheetPath());
   written.folders = bucketFolders_;
   return written;
@@ -407,8 +428,8 @@ void PageWriter::WriteSubfolderRows(const CFolderNode& folder) {
   const size_t position = PositionOf(folder.Id);
   if (position == kNone) return;
   const bool folderSizes = project_.MISC_FOLDERSIZE == "Y";
-  for (size_t k = childBegin_[position]; k < childBegin_[position + 1]; ++k) {
-    const CFolderNode& child = folders_[children_[k]];
+  for (size_t k = index_->childBegin[position]; k < index_->childBegin[position + 1]; ++k) {
+    const CFolderNode& child = folders_[index_->children[k]];
     if (!IsListed(child)) continue;
     const std::string size =
         folderSizes ? FormatSize(child.TotalSize, project_) : std::string("&lt;DIR&gt;");
@@ -445,8 +466,8 @@ void PageWriter::WriteAllFileRows(uint64_t id) {
     visited[position] = true;
     if (parentLength != kNone) EnterChild(position, parentLength);
     WriteFileRows(folders_[position]);
-    for (size_t k = childBegin_[position + 1]; k > childBegin_[position]; --k) {
-      pending.emplace_back(children_[k - 1], relPath_.size());
+    for (size_t k = index_->childBegin[position + 1]; k > index_->childBegin[position]; --k) {
+      pending.emplace_back(index_->children[k - 1], relPath_.size());
     }
   }
   relPath_ = sectionPath;

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +30,24 @@ class RunReporter;
 class PageWriter {
  public:
   // All references must outlive the writer. The tree is read in its list
-  // order, as the sort left it.
+  // order, as the sort left it. With more than one thread the sections of one
+  // page are formatted side by side and the folder pages written side by
+  // side; the bytes of every page are the same as with one thread. Errors are
+  // reported on the thread that calls the writer.
   PageWriter(const CProject& project, const RunEnvironment& environment, const FolderTree& tree,
-             std::atomic<bool>& cancel, RunReporter& reporter);
+             std::atomic<bool>& cancel, RunReporter& reporter, unsigned threads = 1);
+  ~PageWriter();
+  PageWriter(const PageWriter&) = delete;
+  PageWriter& operator=(const PageWriter&) = delete;
+
+  // Only the writer itself makes the writers of its helper threads.
+  class HelperKey {
+    friend class PageWriter;
+    explicit HelperKey() = default;
+  };
+  // A writer for one helper thread: it shares the list and the settings of
+  // `main`, and has its own buffers, links and output.
+  PageWriter(const PageWriter& main, RunReporter& reporter, HelperKey);
 
   // Modes 0 and 1. False when the page cannot be opened.
   bool WriteSinglePage();
@@ -52,16 +69,25 @@ class PageWriter {
 
   // A page could not be opened or written, or the style sheet file not be
   // written: the run must not report success.
-  bool Failed() const { return output_.Failed() || head_.Failed() || bucketFailed_; }
+  bool Failed() const {
+    return output_.Failed() || head_.Failed() || bucketFailed_ || helpersFailed_;
+  }
   // The pages, style sheet and bucket folders this run put in place so far.
   WrittenOutput Written() const;
-  size_t PagesUnchanged() const { return output_.PagesUnchanged(); }
+  size_t PagesUnchanged() const { return output_.PagesUnchanged() + helperPagesUnchanged_; }
 
  private:
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
   enum Cell { kF, kS, kD, kC };
   enum class RowKind { kHead, kFolder, kFile };
   using CellTexts = std::array<std::string_view, 4>;
+  // Position by id, and the children of each position in list order.
+  struct ListIndex {
+    std::vector<size_t> positionById;
+    std::vector<size_t> parent;
+    std::vector<size_t> childBegin;
+    std::vector<size_t> children;
+  };
   // What the opt-in page forms add to a folder or file row.
   struct RowExtras {
     std::string_view nameTitle;  // the full name as tooltip of the name cell
@@ -69,6 +95,28 @@ class PageWriter {
   };
 
   void BuildIndex();
+  // The sections WriteFolderSection writes from `start`, in page order.
+  std::vector<size_t> SectionOrder(size_t start) const;
+  // Every folder below `start` and itself, in the order of the mode 1 table.
+  std::vector<size_t> FolderOrder(size_t start) const;
+  // The path of the folder at `position`, from the path of the previous one
+  // when that is an ancestor: walking a list in page order costs no more
+  // than the names it adds.
+  void MoveTo(size_t position);
+  void WriteSectionsInParallel(const std::vector<size_t>& order);
+  void WritePagesInParallel(const std::vector<size_t>& order);
+  void WriteAllFileRowsInParallel();
+  // Piece k covers positions bounds[k] .. bounds[k + 1] - 1 of a list; the
+  // helpers format the pieces as text (`format`), this writer writes them in
+  // order.
+  using FormatRange = std::function<void(PageWriter& helper, size_t begin, size_t end)>;
+  void WriteInOrder(const std::vector<size_t>& bounds, const FormatRange& format);
+  // Bounds of pieces of `order` of about the same size; `cost` estimates the
+  // bytes of a folder at a position, given the length of its path.
+  using PieceCost = std::function<size_t(size_t position, size_t pathLength)>;
+  std::vector<size_t> PieceBounds(const std::vector<size_t>& order, const PieceCost& cost) const;
+  std::vector<std::unique_ptr<PageWriter>> MakeHelpers(size_t count, RunReporter& reporter) const;
+  void TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>& helpers);
   size_t PositionOf(uint64_t id) const;
   void SetPath(size_t position);
   void EnterChild(size_t position, size_t parentLength);
@@ -107,12 +155,16 @@ class PageWriter {
   bool filterSort_ = false;
   size_t rowsInGroup_ = 0;  // modern look: rows in the open <tbody>
 
-  // Index of the list: position by id, children of each position in list order.
-  std::vector<size_t> positionById_;
-  std::vector<size_t> parent_;
-  std::vector<size_t> childBegin_;
-  std::vector<size_t> children_;
+  unsigned threads_ = 1;
+  std::shared_ptr<const ListIndex> index_;
   std::vector<bool> written_;
+  // Folder positions on the path of the folder being written, with the
+  // length of relPath_ up to and including each.
+  std::vector<std::pair<size_t, size_t>> pathStack_;
+  // What the helper threads put in place.
+  std::vector<std::string> helperPages_;
+  size_t helperPagesUnchanged_ = 0;
+  bool helpersFailed_ = false;
   std::vector<std::string> bucketFolders_;
   bool bucketFailed_ = false;
 

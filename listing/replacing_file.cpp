@@ -44,6 +44,7 @@ bool ReplacingFile::Open(const std::string& path) {
   error_.clear();
   writeFailed_ = false;
   matched_ = 0;
+  targetAbsent_ = false;
   path_ = path;
   const size_t slash = path.rfind('/');
   folder_ = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
@@ -60,7 +61,8 @@ bool ReplacingFile::Open(const std::string& path) {
 bool ReplacingFile::OpenOldForComparison(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
-    return errno == ENOENT ? true : Fail(SystemReason(errno));
+    targetAbsent_ = errno == ENOENT;
+    return targetAbsent_ ? true : Fail(SystemReason(errno));
   }
   if (S_ISLNK(info.st_mode)) return true;
   if (S_ISDIR(info.st_mode)) return Fail(SystemReason(EISDIR));
@@ -160,12 +162,32 @@ ReplacingFile::Outcome ReplacingFile::Commit() {
   return Outcome::kReplaced;
 }
 
+// Where no file was, the unnamed file gets the file's name at once: a link
+// never replaces a name, so a file made there meanwhile makes it fail and the
+// ordinary way is taken. Saves a name and a rename for every new page.
+bool ReplacingFile::LinkWhereAbsent(const std::string& self) {
+  if (!targetAbsent_ ||
+      ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return false;
+  }
+  const int fd = temp_;
+  temp_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int reason = errno;
+    ::unlink(path_.c_str());  // its bytes may not all have arrived
+    writeFailed_ = true;
+    Fail(SystemReason(reason));
+  }
+  return true;
+}
+
 // An unnamed file gets a temporary name first: a rename is the only step that
 // replaces the old file in one go.
 bool ReplacingFile::PutInPlace() {
   std::string named = tempPath_;
   if (named.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(temp_);
+    if (LinkWhereAbsent(self)) return !writeFailed_;
     for (int attempt = 0; attempt < 100 && named.empty(); ++attempt) {
       const std::string name = TemporaryName(folder_);
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -1,6 +1,6 @@
 // A file replaced as a whole. The new bytes go to a file without a name in the
 // same folder, which takes the old file's place by a rename only once it is
-// complete: the path always holds either the old or the new complete file,
+// complete (where there was no file, by a link that fails if one appeared): the path always holds either the old or the new complete file,
 // also when the run is killed, the disk fills up or two runs write at once. A
 // symbolic link at the path is replaced, never written through. While the new
 // bytes equal the old file's nothing is written at all, and a file whose new
@@ -40,6 +40,7 @@ class ReplacingFile {
   bool Diverge();
   bool Append(std::string_view data);
   bool PutInPlace();
+  bool LinkWhereAbsent(const std::string& self);
   void CloseOld();
   bool Fail(std::string reason);
 
@@ -47,6 +48,7 @@ class ReplacingFile {
   std::string folder_;
   int old_ = -1;          // the existing file, while the new bytes still match it
   uint64_t matched_ = 0;  // bytes of the old file the new ones have matched so far
+  bool targetAbsent_ = false;  // nothing was at the path when the file was opened
   int temp_ = -1;
   std::string tempPath_;  // a named temporary file where unnamed ones are not supported
   bool writeFailed_ = false;

@@ -1,5 +1,9 @@
 #include "listing/work.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 #include "listing/json_listing.h"
 #include "listing/output_record.h"
 #include "listing/page_writer.h"
@@ -9,6 +13,21 @@
 #include "project/project.h"
 
 namespace tavolin {
+namespace {
+
+// Beyond a few threads the writing waits for the disk, not for formatting.
+constexpr unsigned kMostWriterThreads = 4;
+
+// The processors this process may run on (a container or taskset may allow
+// fewer than the machine has).
+unsigned WriterThreads() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int count = ::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  return std::clamp(static_cast<unsigned>(std::max(count, 1)), 1u, kMostWriterThreads);
+}
+
+}  // namespace
 
 CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& file_system,
              RunReporter& reporter)
@@ -38,7 +57,7 @@ RunOutcome CWork::Run() {
   const int mode = project_.TABLE_MODE;
   outcome.LayoutUnknown = mode < 0 || mode > 3;
   if (!Cancel.load() && !outcome.LayoutUnknown) {
-    PageWriter writer(project_, environment_, tree, Cancel, reporter_);
+    PageWriter writer(project_, environment_, tree, Cancel, reporter_, WriterThreads());
     if (mode == 0 || mode == 1) {
       writer.WriteSinglePage();
     } else {

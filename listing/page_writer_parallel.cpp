@@ -1,0 +1,249 @@
+// The page writer on several threads. One page (modes 0 and 1) is cut into
+// pieces of whole sections (of whole folders' rows in mode 1), formatted by
+// helper writers and written in order; folder pages (modes 2 and 3) are
+// written by the helpers side by side. Each helper has the buffers, links
+// and output of a writer of its own, so no formatting state is shared.
+#include <algorithm>
+#include <thread>
+
+#include "listing/collected_errors.h"
+#include "listing/modern_look.h"
+#include "listing/ordered_pieces.h"
+#include "listing/page_writer.h"
+#include "listing/tree.h"
+
+namespace tavolin {
+namespace {
+
+constexpr uint64_t kRootId = 1;
+// Bytes per piece of a page, roughly: enough to make handing over cheap, few
+// enough that the pieces made ahead of the writing take little memory.
+constexpr size_t kBytesPerPiece = size_t{256} << 10;
+// A row without its names, and what a section's heading, table head and
+// summary add to its path.
+constexpr size_t kRowBytes = 128;
+constexpr size_t kSectionBytes = 4 * kRowBytes;
+// Folder pages claimed at once by a helper: consecutive pages share most of
+// their path, which then is not built again.
+constexpr size_t kPagesPerClaim = 16;
+
+}  // namespace
+
+PageWriter::PageWriter(const PageWriter& main, RunReporter& reporter, HelperKey)
+    : project_(main.project_),
+      environment_(main.environment_),
+      folders_(main.folders_),
+      cancel_(main.cancel_),
+      reporter_(reporter),
+      links_(main.links_),
+      head_(main.head_),
+      output_(main.cancel_, reporter),
+      order_(main.order_),
+      cellCount_(main.cellCount_),
+      sizeShown_(main.sizeShown_),
+      dateShown_(main.dateShown_),
+      modern_(main.modern_),
+      filterSort_(main.filterSort_),
+      index_(main.index_) {
+  written_.assign(folders_.size(), false);
+}
+
+std::vector<size_t> PageWriter::SectionOrder(size_t start) const {
+  std::vector<size_t> order;
+  if (start == kNone) return order;
+  const ListIndex& index = *index_;
+  std::vector<bool> seen(folders_.size(), false);
+  std::vector<size_t> pending{start};
+  while (!pending.empty()) {
+    const size_t position = pending.back();
+    pending.pop_back();
+    if (seen[position] || folders_[position].TotalFiles == 0) continue;
+    seen[position] = true;
+    order.push_back(position);
+    for (size_t k = index.childBegin[position + 1]; k > index.childBegin[position]; --k) {
+      const size_t child = index.children[k - 1];
+      if (IsListed(folders_[child])) pending.push_back(child);
+    }
+  }
+  return order;
+}
+
+std::vector<size_t> PageWriter::FolderOrder(size_t start) const {
+  std::vector<size_t> order;
+  if (start == kNone) return order;
+  const ListIndex& index = *index_;
+  std::vector<bool> seen(folders_.size(), false);
+  std::vector<size_t> pending{start};
+  while (!pending.empty()) {
+    const size_t position = pending.back();
+    pending.pop_back();
+    if (seen[position]) continue;
+    seen[position] = true;
+    order.push_back(position);
+    for (size_t k = index.childBegin[position + 1]; k > index.childBegin[position]; --k) {
+      pending.push_back(index.children[k - 1]);
+    }
+  }
+  return order;
+}
+
+void PageWriter::MoveTo(size_t position) {
+  const CFolderNode& folder = folders_[position];
+  if (folder.Id == kRootId) {
+    relPath_ = "/";
+    pathStack_.clear();
+    return;
+  }
+  const size_t parent = index_->parent[position];
+  while (!pathStack_.empty() && pathStack_.back().first != parent) pathStack_.pop_back();
+  if (pathStack_.empty()) {
+    // Not below the previous folder: the chain up from here, as SetPath.
+    std::vector<size_t> chain;
+    for (size_t at = position;
+         at != kNone && folders_[at].Id != kRootId && chain.size() <= folders_.size();
+         at = index_->parent[at]) {
+      chain.push_back(at);
+    }
+    relPath_ = "/";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      relPath_ += folders_[*it].Name;
+      relPath_ += '/';
+      pathStack_.emplace_back(*it, relPath_.size());
+    }
+    return;
+  }
+  relPath_.resize(pathStack_.back().second);
+  relPath_ += folder.Name;
+  relPath_ += '/';
+  pathStack_.emplace_back(position, relPath_.size());
+}
+
+// The path lengths come from a walk like MoveTo's, without the texts.
+std::vector<size_t> PageWriter::PieceBounds(const std::vector<size_t>& order,
+                                            const PieceCost& cost) const {
+  std::vector<size_t> bounds{0};
+  std::vector<std::pair<size_t, size_t>> path;  // position, path length
+  size_t bytes = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const size_t position = order[i];
+    const size_t parent = index_->parent[position];
+    while (!path.empty() && path.back().first != parent) path.pop_back();
+    const size_t parentLength = path.empty() ? 1 : path.back().second;
+    const size_t length = parentLength + folders_[position].Name.size() + 1;
+    path.emplace_back(position, length);
+    bytes += cost(position, length);
+    if (bytes >= kBytesPerPiece) {
+      bounds.push_back(i + 1);
+      bytes = 0;
+    }
+  }
+  if (bounds.back() != order.size()) bounds.push_back(order.size());
+  return bounds;
+}
+
+std::vector<std::unique_ptr<PageWriter>> PageWriter::MakeHelpers(size_t count,
+                                                                 RunReporter& reporter) const {
+  std::vector<std::unique_ptr<PageWriter>> helpers;
+  for (size_t i = 0; i < count; ++i) {
+    helpers.push_back(std::make_unique<PageWriter>(*this, reporter, HelperKey{}));
+  }
+  return helpers;
+}
+
+void PageWriter::TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>& helpers) {
+  for (const auto& helper : helpers) {
+    std::vector<std::string> pages = helper->output_.TakePagesWritten();
+    helperPages_.insert(helperPages_.end(), std::make_move_iterator(pages.begin()),
+                        std::make_move_iterator(pages.end()));
+    helperPagesUnchanged_ += helper->output_.PagesUnchanged();
+    helpersFailed_ = helpersFailed_ || helper->Failed();
+  }
+}
+
+void PageWriter::WriteInOrder(const std::vector<size_t>& bounds, const FormatRange& format) {
+  CollectedErrors errors;
+  const std::vector<std::unique_ptr<PageWriter>> helpers = MakeHelpers(threads_, errors);
+  for (const auto& helper : helpers) helper->output_.OpenText();
+  UsePiecesInOrder(
+      bounds.size() - 1, helpers.size(), cancel_,
+      [&](size_t worker, size_t piece, std::string& out) {
+        PageWriter& helper = *helpers[worker];
+        format(helper, bounds[piece], bounds[piece + 1]);
+        helper.output_.TakeText(out);
+      },
+      [this](const std::string& piece) { return output_.WriteConverted(piece); });
+  TakeOverResults(helpers);
+  errors.ReportTo(reporter_);
+}
+
+void PageWriter::WriteSectionsInParallel(const std::vector<size_t>& order) {
+  const ListIndex& index = *index_;
+  // The heading shows the path, in the modern look with a link per folder.
+  const size_t pathCopies = modern_ ? 4 : 1;
+  const auto cost = [&](size_t position, size_t pathLength) {
+    const size_t rows = folders_[position].Files.size() + index.childBegin[position + 1] -
+                        index.childBegin[position];
+    return rows * kRowBytes + kSectionBytes + pathCopies * pathLength;
+  };
+  WriteInOrder(PieceBounds(order, cost),
+               [&order](PageWriter& helper, size_t begin, size_t end) {
+                 for (size_t i = begin; i < end; ++i) {
+                   helper.MoveTo(order[i]);
+                   helper.WriteSection(order[i]);
+                 }
+               });
+}
+
+// Modern row groups run on across folders: a piece starts with the rows its
+// group already holds.
+void PageWriter::WriteAllFileRowsInParallel() {
+  const std::vector<size_t> order = FolderOrder(PositionOf(kRootId));
+  std::vector<size_t> rowsBefore(order.size() + 1, 0);
+  for (size_t i = 0; i < order.size(); ++i) {
+    rowsBefore[i + 1] = rowsBefore[i] + folders_[order[i]].Files.size();
+  }
+  // Every file's link and text hold its folder's path.
+  const auto cost = [&](size_t position, size_t pathLength) {
+    return folders_[position].Files.size() * (kRowBytes + 2 * pathLength) + 1;
+  };
+  WriteInOrder(PieceBounds(order, cost),
+               [&](PageWriter& helper, size_t begin, size_t end) {
+                 const size_t before = rowsBefore[begin];
+                 helper.rowsInGroup_ = before == 0 ? 0 : (before - 1) % kRowsPerGroup + 1;
+                 for (size_t i = begin; i < end; ++i) {
+                   helper.MoveTo(order[i]);
+                   helper.WriteFileRows(folders_[order[i]]);
+                 }
+               });
+}
+
+// The first page (the main page when the listing starts at the top) is
+// written here first: it makes the bucket folders and the style sheet file
+// the other pages need.
+void PageWriter::WritePagesInParallel(const std::vector<size_t>& order) {
+  MoveTo(order.front());
+  if (!WriteSection(order.front()) || order.size() == 1 || Cancelled()) return;
+  CollectedErrors errors;
+  const std::vector<std::unique_ptr<PageWriter>> helpers = MakeHelpers(threads_, errors);
+  std::atomic<size_t> next{1};
+  {
+    std::vector<std::jthread> threads;
+    for (const auto& helper : helpers) {
+      threads.emplace_back([&order, &next, &writer = *helper] {
+        while (!writer.Cancelled()) {
+          const size_t begin = next.fetch_add(kPagesPerClaim, std::memory_order_relaxed);
+          if (begin >= order.size()) return;
+          const size_t end = std::min(order.size(), begin + kPagesPerClaim);
+          for (size_t i = begin; i < end && !writer.Cancelled(); ++i) {
+            writer.MoveTo(order[i]);
+            writer.WriteSection(order[i]);
+          }
+        }
+      });
+    }
+  }  // the helpers are joined here
+  TakeOverResults(helpers);
+  errors.ReportTo(reporter_);
+}
+
+}  // namespace tavolin
