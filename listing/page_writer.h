@@ -106,15 +106,21 @@ class PageWriter {
   void WriteSectionsInParallel(const std::vector<size_t>& order);
   void WritePagesInParallel(const std::vector<size_t>& order);
   void WriteAllFileRowsInParallel();
-  // Piece k covers positions bounds[k] .. bounds[k + 1] - 1 of a list; the
-  // helpers format the pieces as text (`format`), this writer writes them in
-  // order.
+  // Piece k covers positions bounds[k] .. bounds[k + 1] - 1 of a list. A
+  // folder too big to be held as text is a piece of its own, `streamed`: this
+  // writer formats it straight into the page when its turn comes.
+  struct Pieces {
+    std::vector<size_t> bounds{0};
+    std::vector<bool> streamed;
+  };
+  // The helpers format the pieces as text (`format`), this writer writes them
+  // in order.
   using FormatRange = std::function<void(PageWriter& helper, size_t begin, size_t end)>;
-  void WriteInOrder(const std::vector<size_t>& bounds, const FormatRange& format);
-  // Bounds of pieces of `order` of about the same size; `cost` estimates the
-  // bytes of a folder at a position, given the length of its path.
+  void WriteInOrder(const Pieces& pieces, const FormatRange& format);
+  // Pieces of `order` of about the same size; `cost` estimates the bytes of a
+  // folder at a position, given the length of its path.
   using PieceCost = std::function<size_t(size_t position, size_t pathLength)>;
-  std::vector<size_t> PieceBounds(const std::vector<size_t>& order, const PieceCost& cost) const;
+  Pieces CutIntoPieces(const std::vector<size_t>& order, const PieceCost& cost) const;
   std::vector<std::unique_ptr<PageWriter>> MakeHelpers(size_t count, RunReporter& reporter) const;
   void TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>& helpers);
   size_t PositionOf(uint64_t id) const;

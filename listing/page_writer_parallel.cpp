@@ -19,6 +19,9 @@ constexpr uint64_t kRootId = 1;
 // Bytes per piece of a page, roughly: enough to make handing over cheap, few
 // enough that the pieces made ahead of the writing take little memory.
 constexpr size_t kBytesPerPiece = size_t{256} << 10;
+// A folder whose rows would take more than this is not held as text at all:
+// one folder of a million files must not cost its page in memory.
+constexpr size_t kStreamedBytes = 4 * kBytesPerPiece;
 // A row without its names, and what a section's heading, table head and
 // summary add to its path.
 constexpr size_t kRowBytes = 128;
@@ -119,9 +122,13 @@ void PageWriter::MoveTo(size_t position) {
 }
 
 // The path lengths come from a walk like MoveTo's, without the texts.
-std::vector<size_t> PageWriter::PieceBounds(const std::vector<size_t>& order,
-                                            const PieceCost& cost) const {
-  std::vector<size_t> bounds{0};
+PageWriter::Pieces PageWriter::CutIntoPieces(const std::vector<size_t>& order,
+                                             const PieceCost& cost) const {
+  Pieces pieces;
+  const auto endPiece = [&pieces](size_t end, bool streamed) {
+    pieces.bounds.push_back(end);
+    pieces.streamed.push_back(streamed);
+  };
   std::vector<std::pair<size_t, size_t>> path;  // position, path length
   size_t bytes = 0;
   for (size_t i = 0; i < order.size(); ++i) {
@@ -131,14 +138,21 @@ std::vector<size_t> PageWriter::PieceBounds(const std::vector<size_t>& order,
     const size_t parentLength = path.empty() ? 1 : path.back().second;
     const size_t length = parentLength + folders_[position].Name.size() + 1;
     path.emplace_back(position, length);
-    bytes += cost(position, length);
+    const size_t folderBytes = cost(position, length);
+    if (folderBytes >= kStreamedBytes) {
+      if (pieces.bounds.back() != i) endPiece(i, false);
+      endPiece(i + 1, true);
+      bytes = 0;
+      continue;
+    }
+    bytes += folderBytes;
     if (bytes >= kBytesPerPiece) {
-      bounds.push_back(i + 1);
+      endPiece(i + 1, false);
       bytes = 0;
     }
   }
-  if (bounds.back() != order.size()) bounds.push_back(order.size());
-  return bounds;
+  if (pieces.bounds.back() != order.size()) endPiece(order.size(), false);
+  return pieces;
 }
 
 std::vector<std::unique_ptr<PageWriter>> PageWriter::MakeHelpers(size_t count,
@@ -160,18 +174,32 @@ void PageWriter::TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>&
   }
 }
 
-void PageWriter::WriteInOrder(const std::vector<size_t>& bounds, const FormatRange& format) {
+void PageWriter::WriteInOrder(const Pieces& pieces, const FormatRange& format) {
+  const std::vector<size_t>& bounds = pieces.bounds;
   CollectedErrors errors;
   const std::vector<std::unique_ptr<PageWriter>> helpers = MakeHelpers(threads_, errors);
   for (const auto& helper : helpers) helper->output_.OpenText();
+  size_t next = 0;  // the piece `use` is handed next
   UsePiecesInOrder(
       bounds.size() - 1, helpers.size(), cancel_,
       [&](size_t worker, size_t piece, std::string& out) {
+        if (pieces.streamed[piece]) return;
         PageWriter& helper = *helpers[worker];
         format(helper, bounds[piece], bounds[piece + 1]);
         helper.output_.TakeText(out);
       },
-      [this](const std::string& piece) { return output_.WriteConverted(piece); });
+      [&](const std::string& text) {
+        const size_t piece = next++;
+        if (!pieces.streamed[piece]) return output_.WriteConverted(text);
+        // This writer's path belongs to the folder whose section holds the
+        // pieces; it is back in place for the rest of that section.
+        const std::string path = relPath_;
+        const auto stack = pathStack_;
+        format(*this, bounds[piece], bounds[piece + 1]);
+        relPath_ = path;
+        pathStack_ = stack;
+        return !output_.Failed() && !Cancelled();
+      });
   TakeOverResults(helpers);
   errors.ReportTo(reporter_);
 }
@@ -185,7 +213,7 @@ void PageWriter::WriteSectionsInParallel(const std::vector<size_t>& order) {
                         index.childBegin[position];
     return rows * kRowBytes + kSectionBytes + pathCopies * pathLength;
   };
-  WriteInOrder(PieceBounds(order, cost),
+  WriteInOrder(CutIntoPieces(order, cost),
                [&order](PageWriter& helper, size_t begin, size_t end) {
                  for (size_t i = begin; i < end; ++i) {
                    helper.MoveTo(order[i]);
@@ -206,7 +234,7 @@ void PageWriter::WriteAllFileRowsInParallel() {
   const auto cost = [&](size_t position, size_t pathLength) {
     return folders_[position].Files.size() * (kRowBytes + 2 * pathLength) + 1;
   };
-  WriteInOrder(PieceBounds(order, cost),
+  WriteInOrder(CutIntoPieces(order, cost),
                [&](PageWriter& helper, size_t begin, size_t end) {
                  const size_t before = rowsBefore[begin];
                  helper.rowsInGroup_ = before == 0 ? 0 : (before - 1) % kRowsPerGroup + 1;

@@ -63,12 +63,15 @@ class TreeBuilder {
 
 // Several thousand rows, so that one page is cut into several pieces and the
 // modern look's row groups run across them; a chain, folders without files,
-// and folders whose files are all further down.
+// and folders whose files are all further down; one folder with more rows
+// than a piece may hold, which is written straight into the page between
+// pieces made by the helpers.
 FolderTree BigTree() {
   TreeBuilder tree;
   tree.AddFiles(1, 3);
   for (int top = 0; top < 40; ++top) {
     const uint64_t topId = tree.Add(1, "Top " + std::to_string(top));
+    if (top == 20) tree.AddFiles(topId, 10000);
     for (int sub = 0; sub < 3; ++sub) {
       tree.AddFiles(tree.Add(topId, "Sub & " + std::to_string(sub)), 30 + top % 7);
     }
