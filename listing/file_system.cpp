@@ -125,6 +125,12 @@ bool RealFileSystem::IdentityOf(const std::string& path, FolderIdentity& identit
   return true;
 }
 
+int64_t RealFileSystem::ModifiedOf(FolderHandle folder) {
+  struct stat self {};
+  if (folder < 0 || fstat(folder, &self) != 0) return 0;
+  return static_cast<int64_t>(self.st_mtim.tv_sec);
+}
+
 bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
                                 const FolderVisitor& visit) {
   struct stat self {};

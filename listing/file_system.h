@@ -65,6 +65,14 @@ class FileSystem {
   // is no folder there.
   virtual bool IdentityOf(const std::string& path, FolderIdentity& identity) = 0;
 
+  // The last-write time of an open folder itself, in seconds since 1970. A
+  // folder's time is otherwise learnt from its parent's entry, which the
+  // source folder has none of. 0 when it cannot be told.
+  virtual int64_t ModifiedOf(FolderHandle folder) {
+    (void)folder;
+    return 0;
+  }
+
   // All of the above may be called from several threads at once, each
   // handle used by one thread at a time.
 };
@@ -80,6 +88,7 @@ class RealFileSystem final : public FileSystem {
   bool ReadFolder(FolderHandle folder, FolderIdentity& identity,
                   const FolderVisitor& visit) override;
   bool IdentityOf(const std::string& path, FolderIdentity& identity) override;
+  int64_t ModifiedOf(FolderHandle folder) override;
 };
 
 }  // namespace tavolin

@@ -404,6 +404,8 @@ class TreeWalker {
     folder.OwnSize = result.OwnSize;
     folder.OwnFiles = result.OwnFiles;
     folder.Scanned = true;
+    // Every other folder's time came with its parent's entry.
+    if (index == 0 && handle != kNoFolder) folder.Modified = fs_.ModifiedOf(handle);
     FolderLinks& links = links_[index];
     links.Unreadable = result.Unreadable;
     links.ChildrenMerge = result.ChildrenMerge;

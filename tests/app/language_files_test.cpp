@@ -41,6 +41,8 @@ constexpr int kUsedEntries[] = {
     243, 244, 245, 246, 247, 252, 253, 254, 255, 257, 258, 259, 260, 261, 262, 263, 264, 265,
     266, 267, 268, 269, 270, 271, 420, 421, 422, 423, 424, 425, 426, 427, 428, 429, 430, 431,
     432, 433, 434, 435, 436, 437,
+    // settings page: the page-form switches (modern look, filter and sort, JSON listing)
+    650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 664,
     // help pages of the settings page
     380, 381, 382, 383, 384, 385, 386,
     // list editor, text prompt, options dialog

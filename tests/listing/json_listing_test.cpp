@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "fake_file_system.h"
 #include "listing/page_test_support.h"
+#include "listing/file_system.h"
 #include "listing/work.h"
 #include "listing/tree.h"
 #include "temp_folder.h"
@@ -96,6 +101,36 @@ TEST(JsonListing, WrittenByTheRunAndRemovedOnceOff) {
   EXPECT_FALSE(std::filesystem::exists(out.Path() / "index.json"));
   EXPECT_TRUE(std::filesystem::exists(out.Path() / "index.html"));
   EXPECT_TRUE(reporter.calls.empty());
+}
+
+// The source folder is nobody's entry, so its time has to come from the
+// folder itself; a sub-folder's comes from its parent.
+TEST(JsonListing, EveryFolderCarriesItsOwnTimeTheSourceToo) {
+  const TempFolder src{"tavolin-json-src"};
+  const TempFolder out{"tavolin-json"};
+  std::filesystem::create_directory(src.Path() / "Sub");
+  { std::ofstream(src.Path() / "Sub" / "b.txt") << "b"; }
+  const auto set_time = [](const std::filesystem::path& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  };
+  set_time(src.Path() / "Sub", 1500000000);
+  set_time(src.Path(), 1686825000);
+  CProject project = testing::DefaultProject();
+  project.SOURCE_FOLDER = src.Slash();
+  project.OUTPUT_FOLDER = out.Slash();
+  project.OUTPUT_JSON = "Y";
+  RealFileSystem disk;
+  testing::RecordingReporter reporter;
+  CWork work(project, RunEnvironment{0, "https://tavolin.example.com/"}, disk, reporter);
+  ASSERT_FALSE(work.Run().PagesFailed);
+  const std::string json = testing::ReadBytes(out.Path() / "index.json");
+  EXPECT_NE(json.find("\"path\":\"/\",\"page\":\"index.html#F1F\","
+                      "\"modified\":\"2023-06-15T10:30:00Z\",\"modified_seconds\":1686825000,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"name\":\"Sub\""), std::string::npos);
+  EXPECT_NE(json.find("\"modified_seconds\":1500000000,"), std::string::npos) << json;
 }
 
 }  // namespace

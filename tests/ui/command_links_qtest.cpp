@@ -18,6 +18,7 @@
 #include <string>
 
 #include "project/project.h"
+#include "project/settings_file.h"
 #include "ui/dialog_driver.h"
 #include "ui/page_click.h"
 #include "ui/html_view.h"
@@ -91,6 +92,37 @@ class CommandLinksTest : public QObject {
     QCOMPARE(Project().SOURCE_SUBFOLDER, std::string("N"));
     QCOMPARE(Text("SUBFOLDER"), Lang().Text(62));
     QVERIFY(Title().ends_with(" *"));
+  }
+
+  // A page-form switch turned on and off again before the first save leaves
+  // the project file as it always was; once saved on, its line stays.
+  void aPageFormSwitchReachesTheFileOnlyOnceUsed() {
+    OpenWindow();
+    QCOMPARE(Text("JSON"), Lang().Text(663));
+    QVERIFY(ClickAndWaitForValues("json"));
+    QCOMPARE(Project().OUTPUT_JSON, std::string("Y"));
+    QCOMPARE(Text("JSON"), Lang().Text(662));
+    QVERIFY(Title().ends_with(" *"));
+    QVERIFY(ClickAndWaitForValues("json"));
+    QCOMPARE(Project().OUTPUT_JSON, std::string("N"));
+    QCOMPARE(Text("JSON"), Lang().Text(663));
+
+    const std::string path = fixture_->DataFolder() + "switch.kelo";
+    const auto stored = [&path] {
+      return SettingsFile::Load(path, SettingsFile::Encoding::kUtf16Le).Get("OUTPUT", "JSON");
+    };
+    Services().paths = {path};
+    window_->OnSaveAs();
+    QCOMPARE(Project().Saved, uint8_t(1));
+    QCOMPARE(stored(), std::optional<std::string>());
+
+    QVERIFY(ClickAndWaitForValues("json"));
+    window_->OnSave();
+    QCOMPARE(stored(), std::optional<std::string>("Y"));
+    QVERIFY(ClickAndWaitForValues("json"));
+    window_->OnSave();
+    QCOMPARE(stored(), std::optional<std::string>("N"));
+    QVERIFY(!Title().ends_with(" *"));
   }
 
   void cyclesAndTheLayoutShowTheirNextValue() {

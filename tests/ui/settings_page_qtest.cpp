@@ -153,9 +153,12 @@ class SettingsPageTest : public QObject {
     Project().TABLE_WIDTH = "";
     Project().TEXT_MAINTITLE = "'</script><img src=x onerror=alert(1)>";
     Project().MISC_SIZETS = "Q";
+    Project().CSS_MODERN = "Y";  // one page-form switch on, the others off
     OpenWindow();
     CompareCellsWithValues();
     QCOMPARE(Project().TABLE_WIDTH, std::string("100%"));
+    QCOMPARE(Text("MODERN"), Lang().Text(kModernLookOnEntry));
+    QCOMPARE(Text("JSON"), Lang().Text(kJsonListingOffEntry));
     QCOMPARE(Text("MAINTITLE"), std::string("'</script><img src=x onerror=alert(1)>"));
     QCOMPARE(Text("COMMAND"),
              "'" + fixture_->settings.ProgramFolder +

@@ -8,7 +8,7 @@
 namespace tavolin {
 namespace {
 
-constexpr std::array<std::string_view, 68> kCommandNames = {
+constexpr std::array<std::string_view, 71> kCommandNames = {
     "helpme1",       "helpme2",      "helpme3",   "helpme4",     "helpme5",    "helpme6",
     "helpme7",       "selectfolder", "subfolder", "includes",    "excludes",   "syshid",
     "sortfiles",     "sortfolders",  "mode",      "wtable",      "walign",     "wsize",
@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 68> kCommandNames = {
     "textin",        "textfile",     "fontfam",   "fontsize",    "textcolor",  "backcolor",
     "linecolor",     "h1color",      "h2color",   "h3color",     "h1size",     "h2size",
     "h3size",        "externcss",    "gridnth",   "lines",       "linkcolor",  "hovercolor",
-    "flcolor",       "fscolor",
+    "flcolor",       "fscolor",      "json",      "filter",      "modern",
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -22,7 +22,7 @@ struct FieldCommand {
 };
 
 // Yes/no switches: "Y" becomes "N", anything else "Y".
-constexpr std::array<FieldCommand, 12> kSwitches = {{
+constexpr std::array<FieldCommand, 15> kSwitches = {{
     {"subfolder", &CProject::SOURCE_SUBFOLDER},
     {"syshid", &CProject::SOURCE_SYSTEM},
     {"summary", &CProject::TABLE_SUMMARY},
@@ -35,6 +35,9 @@ constexpr std::array<FieldCommand, 12> kSwitches = {{
     {"createdate", &CProject::MISC_CREATEDATE},
     {"externcss", &CProject::CSS_EXTERN},
     {"lines", &CProject::CSS_LINES},
+    {"json", &CProject::OUTPUT_JSON},
+    {"filter", &CProject::TABLE_FILTER},
+    {"modern", &CProject::CSS_MODERN},
 }};
 
 struct CycleCommand {

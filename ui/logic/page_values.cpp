@@ -18,7 +18,9 @@ struct Code {
 
 class ValueWriter {
  public:
-  explicit ValueWriter(const CLanguageTable& lang) : lang_(lang) { values_.reserve(65); }
+  explicit ValueWriter(const CLanguageTable& lang) : lang_(lang) {
+    values_.reserve(kPageValueCount);
+  }
 
   void Add(std::string_view id, std::string html) {
     values_.push_back({std::string(id), std::move(html)});
@@ -187,6 +189,13 @@ void AddStyleValues(ValueWriter& out, const CProject& p) {
   for (const auto& [id, text] : styles) out.Add(id, out.Escaped(*text));
 }
 
+// The opt-in page forms, off unless exactly "Y" as the run reads them.
+void AddPageFormValues(ValueWriter& out, const CProject& p) {
+  out.Add("JSON", out.Coded(p.OUTPUT_JSON, {{"Y", kJsonListingOnEntry}}, kJsonListingOffEntry));
+  out.Add("FILTER", out.Coded(p.TABLE_FILTER, {{"Y", kFilterSortOnEntry}}, kFilterSortOffEntry));
+  out.Add("MODERN", out.Coded(p.CSS_MODERN, {{"Y", kModernLookOnEntry}}, kModernLookOffEntry));
+}
+
 }  // namespace
 
 void StoreShownDefaults(CProject& project) {
@@ -208,6 +217,7 @@ std::vector<PageValue> ProjectValues(const CProject& project, const CLanguageTab
   AddFormatValues(out, project);
   AddTextValues(out, project);
   AddStyleValues(out, project);
+  AddPageFormValues(out, project);
   return out.Take();
 }
 

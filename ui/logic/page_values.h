@@ -2,6 +2,7 @@
 // element, computed without touching the page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,15 +22,28 @@ struct PageValue {
 // crontab line.
 inline constexpr int kCrontabPercentNote = 640;
 
+// Language entries added for the opt-in page forms: what each switch's value
+// cell shows when on and when off.
+inline constexpr int kModernLookOnEntry = 652;
+inline constexpr int kModernLookOffEntry = 653;
+inline constexpr int kFilterSortOnEntry = 657;
+inline constexpr int kFilterSortOffEntry = 658;
+inline constexpr int kJsonListingOnEntry = 662;
+inline constexpr int kJsonListingOffEntry = 663;
+
+// The classic 65 value elements and the three switches of the page forms.
+inline constexpr size_t kPageValueCount = 68;
+
 // The table and name-column widths the page shows for an empty field are
 // stored into the project ("100%", "auto"). Saved stays as it is: these are
 // the values the project meant all along.
 void StoreShownDefaults(CProject& project);
 
-// The 65 values in page order. Texts from the project and from disk are
-// HTML-escaped; coded values show their language text, escaped too; an empty
-// pattern list shows its language text as it stands. `program_folder` ends
-// with "/".
+// The kPageValueCount values: the classic ones in page order, then the
+// switches of the page forms (JSON, FILTER, MODERN). Texts from the project
+// and from disk are HTML-escaped; coded values show their language text,
+// escaped too; an empty pattern list shows its language text as it stands.
+// `program_folder` ends with "/".
 std::vector<PageValue> ProjectValues(const CProject& project, const CLanguageTable& lang,
                                      std::string_view program_folder);
 

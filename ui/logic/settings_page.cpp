@@ -18,7 +18,7 @@ struct Placeholder {
   int entry;              // language entry that replaces it
 };
 
-// In the order of replacement.
+// In the order of replacement; the page-form switches after the classic rows.
 constexpr Placeholder kPlaceholders[] = {
     {"PROJECT1", 53},      {"PROJECT2", 54},      {"OUTPUT_PATH", 51},   {"COMMAND", 400},
     {"COMMAND2", 404},     {"COMMANDLINE1", 405}, {"COMMANDLINE2", 406}, {"PROJECT3", 55},
@@ -58,7 +58,9 @@ constexpr Placeholder kPlaceholders[] = {
     {"BACKCOLOR3", 423},   {"LINECOLOR1", 424},   {"LINECOLOR3", 425},   {"H1COLOR1", 426},
     {"H1COLOR3", 427},     {"H2COLOR1", 428},     {"H2COLOR3", 429},     {"H3COLOR1", 430},
     {"H3COLOR3", 431},     {"H1SIZE1", 432},      {"H1SIZE3", 433},      {"H2SIZE1", 434},
-    {"H2SIZE3", 435},      {"H3SIZE1", 436},      {"H3SIZE3", 437}};
+    {"H2SIZE3", 435},      {"H3SIZE1", 436},      {"H3SIZE3", 437},      {"JSON1", 660},
+    {"JSON3", 661},        {"JSON4", 664},        {"FILTER1", 655},      {"FILTER3", 656},
+    {"FILTER4", 659},      {"MODERN1", 650},      {"MODERN3", 651},      {"MODERN4", 654}};
 
 // The page runs no script of its own and loads nothing but its pictures, even
 // when a language text carries markup.

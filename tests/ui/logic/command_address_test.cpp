@@ -15,7 +15,7 @@ TEST(CommandAddress, EveryNameIsRecognisedInItsPageForm) {
     const std::string address = "http://tavolin.invalid/" + std::string(name);
     EXPECT_EQ(CommandOfAddress(address), name) << address;
   }
-  EXPECT_EQ(seen.size(), 68u);
+  EXPECT_EQ(seen.size(), 71u);  // the classic 68 and the three page-form switches
 }
 
 struct AddressCase {

@@ -35,6 +35,7 @@ TEST_F(Commands, EveryCommandNameIsHandled) {
     ResetProject(project(), lang);
     EXPECT_NE(Run(name).kind, Kind::kNothing) << name;
   }
+  ResetProject(project(), lang);
   EXPECT_EQ(Run("nosuchcommand").kind, Kind::kNothing);
   EXPECT_EQ(project().Saved, 1);
 }
@@ -57,6 +58,9 @@ const SwitchCase kSwitches[] = {
     {"createdate", &CProject::MISC_CREATEDATE},
     {"externcss", &CProject::CSS_EXTERN},
     {"lines", &CProject::CSS_LINES},
+    {"json", &CProject::OUTPUT_JSON},
+    {"filter", &CProject::TABLE_FILTER},
+    {"modern", &CProject::CSS_MODERN},
 };
 
 TEST_F(Commands, SwitchesTurnYesIntoNoAndAnythingElseIntoYes) {

@@ -255,6 +255,13 @@ const OptionCase kOptions[] = {
      {"re:tbody > tr > td\\s*\\{[^}]*#ABCDEF"}},
     {"no grid colour", {{"gridnth", ""}}, {}, {"nth-child(even)"}},
     {"external style sheet", {{"externcss"}}, {"index.css"}, {"<style"}, {}, {"index.css"}},
+    {"modern look", {{"modern"}}, {"<meta name=\"viewport\"", "<th scope=\"col\""}},
+    {"filter and sort", {{"filter"}}, {"<script>"}},
+    {"machine readable listing", {{"json"}}, {}, {}, {}, {"index.json"}},
+    {"page forms on and off again",
+     {{"modern"}, {"filter"}, {"json"}, {"modern"}, {"filter"}, {"json"}},
+     {},
+     {"viewport", "<script", "scope=\"col\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandsEndToEnd, ::testing::ValuesIn(kOptions),

@@ -38,7 +38,7 @@ class PageValuesTest : public ::testing::Test {
   CProject project_;
 };
 
-TEST_F(PageValuesTest, SixtyFiveElementsInPageOrder) {
+TEST_F(PageValuesTest, ClassicElementsInPageOrderThenThePageFormSwitches) {
   const std::vector<std::string> expected = {
       "FILE_NAME",   "FILE_PATH",  "OUTPUT_PATH", "COMMAND",    "FOLDER",      "SUBFOLDER",
       "INCL",        "EXCL",       "SYSHID",      "SORTFILES",  "SORTFOLDERS", "MODE",
@@ -50,7 +50,8 @@ TEST_F(PageValuesTest, SixtyFiveElementsInPageOrder) {
       "COLDATE",     "COLDESC",    "TEXTTOTAL",   "TEXTIN",     "TEXTFILE",    "FONTFAM",
       "FONTSIZE",    "EXTERNCSS",  "GRIDNTH",     "CSSLINES",   "LINKCOLOR",   "HOVERCOLOR",
       "FLCOLOR",     "FSCOLOR",    "TEXTCOLOR",   "BACKCOLOR",  "LINECOLOR",   "H1COLOR",
-      "H2COLOR",     "H3COLOR",    "H1SIZE",      "H2SIZE",     "H3SIZE"};
+      "H2COLOR",     "H3COLOR",    "H1SIZE",      "H2SIZE",     "H3SIZE",      "JSON",
+      "FILTER",      "MODERN"};
   std::vector<std::string> ids;
   for (const PageValue& value : ProjectValues(project_, lang_, kProgramFolder)) {
     ids.push_back(value.id);
@@ -155,6 +156,15 @@ TEST_F(PageValuesTest, CodedFieldsShowTheirLanguageTexts) {
       {&CProject::CSS_EXTERN, "EXTERNCSS", "N", "E252"},
       {&CProject::CSS_LINES, "CSSLINES", "Y", "E260"},
       {&CProject::CSS_LINES, "CSSLINES", " Y", "E261"},
+      {&CProject::OUTPUT_JSON, "JSON", "Y", "E662"},
+      {&CProject::OUTPUT_JSON, "JSON", "N", "E663"},
+      {&CProject::OUTPUT_JSON, "JSON", "y", "E663"},
+      {&CProject::TABLE_FILTER, "FILTER", "Y", "E657"},
+      {&CProject::TABLE_FILTER, "FILTER", "N", "E658"},
+      {&CProject::TABLE_FILTER, "FILTER", "", "E658"},
+      {&CProject::CSS_MODERN, "MODERN", "Y", "E652"},
+      {&CProject::CSS_MODERN, "MODERN", "N", "E653"},
+      {&CProject::CSS_MODERN, "MODERN", "Yes", "E653"},
   };
   for (const Case& c : cases) {
     project_.*c.field = c.value;

@@ -69,11 +69,11 @@ TEST_F(ShippedLanguages, NoPlaceholderIsLeftAndEveryValueIdIsThereOnce) {
     CProject project;
     ResetProject(project, *lang);
     const std::vector<PageValue> values = ProjectValues(project, *lang, kProgramFolder);
-    ASSERT_EQ(values.size(), 65U);
+    ASSERT_EQ(values.size(), kPageValueCount);
     for (const PageValue& value : values) {
       EXPECT_EQ(Count(page, "id=\"" + value.id + "\""), 1U) << value.id;
     }
-    EXPECT_EQ(Count(page, " id=\""), 65U);
+    EXPECT_EQ(Count(page, " id=\""), kPageValueCount);
   }
 }
 
@@ -147,6 +147,9 @@ TEST(ComposeSettingsPage, EveryRowShowsItsLabelNoteAndButton) {
       {"H2SIZE", 434, "h2size", 435, 0},
       {"H3COLOR", 430, "h3color", 431, 0},
       {"H3SIZE", 436, "h3size", 437, 0},
+      {"JSON", 660, "json", 661, 664},
+      {"FILTER", 655, "filter", 656, 659},
+      {"MODERN", 650, "modern", 651, 654},
   };
   const std::string page = ComposeSettingsPage(NumberedTable(), kProgramFolder);
   for (const Row& row : rows) {
@@ -164,6 +167,22 @@ TEST(ComposeSettingsPage, EveryRowShowsItsLabelNoteAndButton) {
                 std::string::npos)
           << line;
     }
+  }
+}
+
+// Each page-form switch sits among the settings it belongs with: the
+// machine-readable listing below the page layout, the filter below the column
+// headers, the modern look below the style sheet.
+TEST(ComposeSettingsPage, PageFormRowsFollowTheirNeighbours) {
+  const std::string page = ComposeSettingsPage(NumberedTable(), kProgramFolder);
+  const std::pair<const char*, const char*> rows[] = {
+      {"MODE", "JSON"}, {"HEADER", "FILTER"}, {"EXTERNCSS", "MODERN"}};
+  for (const auto& [before, row] : rows) {
+    const std::string before_line = LineWith(page, "id=\"" + std::string(before) + "\"");
+    const std::string row_line = LineWith(page, "id=\"" + std::string(row) + "\"");
+    ASSERT_FALSE(before_line.empty() || row_line.empty()) << row;
+    EXPECT_NE(page.find(before_line + "\n" + row_line), std::string::npos)
+        << row << " does not follow " << before;
   }
 }
 
