@@ -173,7 +173,8 @@ def measure(name, source, layouts, args, walk, baseline_kib):
                 f"  x{median / limit:6.2f} walk | {processor:7.2f} s  x{processor / find_cpu:6.2f} find"
                 f"  x{processor / limit_cpu:6.2f} walk")
         if "layout" in label:
-            per_entry = max(0, max(peaks[label]) - baseline_kib) * 1024 / entries
+            base = baseline_kib[label.startswith("ref ")]
+            per_entry = max(0, max(peaks[label]) - base) * 1024 / entries
             line += f"  peak {max(peaks[label]) / 1024:7.1f} MiB  {per_entry:6.0f} B/entry"
         print(line, flush=True)
     return {label: statistics.median(times[label]) for label in commands}
@@ -207,9 +208,11 @@ def main():
     empty_project = os.path.join(args.work, "empty.kelo")
     os.makedirs(os.path.join(args.work, "out-empty"), exist_ok=True)
     write_project(empty_project, empty, os.path.join(args.work, "out-empty"), 0)
-    baseline_kib = min(timed([args.tabulet, "--run", empty_project], args.work)[2]
-                       for _ in range(3))
-    print(f"empty run: peak {baseline_kib / 1024:.1f} MiB")
+    # Each build's own empty run: the two may load different libraries.
+    baseline_kib = [min(timed([program, "--run", empty_project], args.work)[2] for _ in range(3))
+                    for program in (args.tabulet, args.reference or args.tabulet)]
+    print(f"empty run: peak {baseline_kib[0] / 1024:.1f} MiB"
+          + (f", reference {baseline_kib[1] / 1024:.1f} MiB" if args.reference else ""))
 
     full = args.full
     if "chains" in only:
