@@ -143,7 +143,7 @@ bool PageWriter::WriteFolderPages() {
 bool PageWriter::WriteFolderSection(uint64_t id) {
   const size_t start = PositionOf(id);
   if (threads_ > 1 && (project_.TABLE_MODE == 0 || PagePerFolder())) {
-    const std::vector<size_t> order = SectionOrder(start);
+    const std::vector<size_t> order = DepthFirstOrder(start, true);
     if (order.empty() || Cancelled()) return false;
     if (PagePerFolder()) {
       WritePagesInParallel(order);

@@ -95,10 +95,10 @@ class PageWriter {
   };
 
   void BuildIndex();
-  // The sections WriteFolderSection writes from `start`, in page order.
-  std::vector<size_t> SectionOrder(size_t start) const;
-  // Every folder below `start` and itself, in the order of the mode 1 table.
-  std::vector<size_t> FolderOrder(size_t start) const;
+  // `start` and the folders below it, depth first in page order: every one
+  // (the order of the mode 1 table), or only those WriteFolderSection gives
+  // a section (`sectionsOnly`).
+  std::vector<size_t> DepthFirstOrder(size_t start, bool sectionsOnly) const;
   // The path of the folder at `position`, from the path of the previous one
   // when that is an ancestor: walking a list in page order costs no more
   // than the names it adds.

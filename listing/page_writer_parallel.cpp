@@ -51,7 +51,7 @@ PageWriter::PageWriter(const PageWriter& main, RunReporter& reporter, HelperKey)
   written_.assign(folders_.size(), false);
 }
 
-std::vector<size_t> PageWriter::SectionOrder(size_t start) const {
+std::vector<size_t> PageWriter::DepthFirstOrder(size_t start, bool sectionsOnly) const {
   std::vector<size_t> order;
   if (start == kNone) return order;
   const ListIndex& index = *index_;
@@ -60,31 +60,12 @@ std::vector<size_t> PageWriter::SectionOrder(size_t start) const {
   while (!pending.empty()) {
     const size_t position = pending.back();
     pending.pop_back();
-    if (seen[position] || folders_[position].TotalFiles == 0) continue;
+    if (seen[position] || (sectionsOnly && folders_[position].TotalFiles == 0)) continue;
     seen[position] = true;
     order.push_back(position);
     for (size_t k = index.childBegin[position + 1]; k > index.childBegin[position]; --k) {
       const size_t child = index.children[k - 1];
-      if (IsListed(folders_[child])) pending.push_back(child);
-    }
-  }
-  return order;
-}
-
-std::vector<size_t> PageWriter::FolderOrder(size_t start) const {
-  std::vector<size_t> order;
-  if (start == kNone) return order;
-  const ListIndex& index = *index_;
-  std::vector<bool> seen(folders_.size(), false);
-  std::vector<size_t> pending{start};
-  while (!pending.empty()) {
-    const size_t position = pending.back();
-    pending.pop_back();
-    if (seen[position]) continue;
-    seen[position] = true;
-    order.push_back(position);
-    for (size_t k = index.childBegin[position + 1]; k > index.childBegin[position]; --k) {
-      pending.push_back(index.children[k - 1]);
+      if (!sectionsOnly || IsListed(folders_[child])) pending.push_back(child);
     }
   }
   return order;
@@ -225,7 +206,7 @@ void PageWriter::WriteSectionsInParallel(const std::vector<size_t>& order) {
 // Modern row groups run on across folders: a piece starts with the rows its
 // group already holds.
 void PageWriter::WriteAllFileRowsInParallel() {
-  const std::vector<size_t> order = FolderOrder(PositionOf(kRootId));
+  const std::vector<size_t> order = DepthFirstOrder(PositionOf(kRootId), false);
   std::vector<size_t> rowsBefore(order.size() + 1, 0);
   for (size_t i = 0; i < order.size(); ++i) {
     rowsBefore[i + 1] = rowsBefore[i] + folders_[order[i]].Files.size();
