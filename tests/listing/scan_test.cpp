@@ -412,22 +412,20 @@ TEST(ScanTree, FolderSwappedForALinkOnDiskIsNotFollowed) {
 // (every level with a side folder) deeper than the limit is read with
 // folders closed and opened again from an ancestor, with the same result.
 TEST(ScanTree, OpenFoldersStayBoundedOnDeepCombs) {
+  const auto addComb = [](FakeFileSystem& fs) {
+    std::string path = "/src/";
+    for (int depth = 0; depth < 60; ++depth) {
+      fs.Add(path + "side/f" + std::to_string(depth), 1);
+      fs.Add(path + "next/");
+      path += "next/";
+    }
+  };
   FakeFileSystem fs;
-  std::string path = "/src/";
-  for (int depth = 0; depth < 60; ++depth) {
-    fs.Add(path + "side/f" + std::to_string(depth), 1);
-    fs.Add(path + "next/");
-    path += "next/";
-  }
+  addComb(fs);
   const ScanResult unbounded = Scan(SourceProject("/src/"), fs, 1);
   for (const unsigned threads : {1u, 2u}) {
     FakeFileSystem bounded_fs;
-    std::string p = "/src/";
-    for (int depth = 0; depth < 60; ++depth) {
-      bounded_fs.Add(p + "side/f" + std::to_string(depth), 1);
-      bounded_fs.Add(p + "next/");
-      p += "next/";
-    }
+    addComb(bounded_fs);
     const ScanResult bounded = Scan(SourceProject("/src/"), bounded_fs, threads, 4);
     EXPECT_EQ(RelPaths(bounded.tree), RelPaths(unbounded.tree));
     EXPECT_EQ(AllFileNames(bounded.tree), AllFileNames(unbounded.tree));
