@@ -18,6 +18,7 @@
 #include "app/text.h"
 #include "listing/file_system.h"
 #include "listing/natural_order.h"
+#include "listing/processors.h"
 #include "listing/scan_filter.h"
 #include "listing/work.h"
 #include "project/project.h"
@@ -680,7 +681,7 @@ FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& li
 
 unsigned ThreadCount(unsigned requested) {
   if (requested != 0) return requested;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  return ProcessorsAllowed(4);
 }
 
 // Leaves most of the descriptor limit to the rest of the process.

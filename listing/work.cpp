@@ -1,12 +1,9 @@
 #include "listing/work.h"
 
-#include <sched.h>
-
-#include <algorithm>
-
 #include "listing/json_listing.h"
 #include "listing/output_record.h"
 #include "listing/page_writer.h"
+#include "listing/processors.h"
 #include "listing/scan.h"
 #include "listing/sort.h"
 #include "listing/tree.h"
@@ -17,15 +14,6 @@ namespace {
 
 // Beyond a few threads the writing waits for the disk, not for formatting.
 constexpr unsigned kMostWriterThreads = 4;
-
-// The processors this process may run on (a container or taskset may allow
-// fewer than the machine has).
-unsigned WriterThreads() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  const int count = ::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-  return std::clamp(static_cast<unsigned>(std::max(count, 1)), 1u, kMostWriterThreads);
-}
 
 }  // namespace
 
@@ -57,7 +45,7 @@ RunOutcome CWork::Run() {
   const int mode = project_.TABLE_MODE;
   outcome.LayoutUnknown = mode < 0 || mode > 3;
   if (!Cancel.load() && !outcome.LayoutUnknown) {
-    PageWriter writer(project_, environment_, tree, Cancel, reporter_, WriterThreads());
+    PageWriter writer(project_, environment_, tree, Cancel, reporter_, ProcessorsAllowed(kMostWriterThreads));
     if (mode == 0 || mode == 1) {
       writer.WriteSinglePage();
     } else {
