@@ -7,7 +7,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "listing/processors.h"
 
 namespace tavolin {
 namespace {
@@ -91,7 +99,147 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// An entry of one getdents read with what its lookup found.
+struct LookedUp {
+  const char* Name = nullptr;
+  unsigned char Type = DT_UNKNOWN;
+  bool Present = false;  // false: not to be visited
+  mode_t Mode = 0;
+  off_t Size = 0;
+  time_t Modified = 0;
+
+  void LookUp(int folder) {
+    struct stat info {};
+    Present = StatEntry(folder, Name, Type, info);
+    Mode = info.st_mode;
+    Size = info.st_size;
+    Modified = info.st_mtim.tv_sec;
+  }
+
+  FolderEntry Entry() const {
+    FolderEntry entry;
+    entry.Name = std::string_view(Name);
+    entry.Kind = KindOf(Mode);
+    entry.Hidden = Name[0] == '.';
+    entry.Size = Size > 0 ? static_cast<uint64_t>(Size) : 0;
+    entry.Modified = static_cast<int64_t>(Modified);
+    return entry;
+  }
+};
+
+// Calls `take` for every record of a getdents read but "." and "..", until it
+// returns false; returns whether all were taken.
+template <typename Take>
+bool ForEachRecord(const char* buffer, size_t filled, Take take) {
+  for (size_t offset = 0; offset < filled;) {
+    const auto* record = reinterpret_cast<const dirent64*>(buffer + offset);
+    offset += record->d_reclen;
+    if (IsDotOrDotDot(record->d_name)) continue;
+    if (!take(record->d_name, record->d_type)) return false;
+  }
+  return true;
+}
+
+// Looks up and visits one read's entries in turn; false when the visitor
+// stopped.
+bool VisitBatch(int folder, const char* buffer, size_t filled, const FolderVisitor& visit) {
+  return ForEachRecord(buffer, filled, [&](const char* name, unsigned char type) {
+    LookedUp entry{name, type};
+    entry.LookUp(folder);
+    return !entry.Present || visit(entry.Entry());
+  });
+}
+
 }  // namespace
+
+// The lookups of a large folder's entries (the kernel's name walk for each
+// fstatat is most of a scan's time) shared with one helper thread, one
+// getdents read at a time. The visits stay on the caller's thread, in the
+// order the system returned the entries.
+class StatSharing {
+ public:
+  explicit StatSharing(int folder) : folder_(folder), helper_([this] { Serve(); }) {}
+  StatSharing(const StatSharing&) = delete;
+  StatSharing& operator=(const StatSharing&) = delete;
+  ~StatSharing() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    helper_.join();
+  }
+
+  bool VisitBatch(const char* buffer, size_t filled, const FolderVisitor& visit) {
+    entries_.clear();
+    ForEachRecord(buffer, filled, [&](const char* name, unsigned char type) {
+      entries_.push_back(LookedUp{name, type});
+      return true;
+    });
+    const size_t split = entries_.size() / 2;
+    {
+      const std::lock_guard lock(mutex_);
+      share_ = {split, entries_.size()};
+      pending_ = true;
+    }
+    changed_.notify_all();
+    LookUp(0, split);
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !pending_; });
+    }
+    for (const LookedUp& entry : entries_) {
+      if (entry.Present && !visit(entry.Entry())) return false;
+    }
+    return true;
+  }
+
+ private:
+  void LookUp(size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) entries_[k].LookUp(folder_);
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stopping_ || (pending_ && !taken_); });
+      if (stopping_) return;
+      taken_ = true;
+      const auto [begin, end] = share_;
+      lock.unlock();
+      LookUp(begin, end);
+      lock.lock();
+      pending_ = false;
+      taken_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  const int folder_;
+  std::vector<LookedUp> entries_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::pair<size_t, size_t> share_;  // the helper's part of entries_
+  bool pending_ = false;             // the helper's part is not yet looked up
+  bool taken_ = false;
+  bool stopping_ = false;
+  std::thread helper_;  // last: started once everything it uses exists
+};
+
+RealFileSystem::RealFileSystem() : RealFileSystem(ProcessorsAllowed(2) - 1) {}
+
+RealFileSystem::RealFileSystem(unsigned stat_helpers) : stat_helpers_(stat_helpers) {}
+
+RealFileSystem::~RealFileSystem() = default;
+
+// Without a thread to be had, the folder is read on this one alone.
+std::unique_ptr<StatSharing> RealFileSystem::StartStatSharing(int folder) {
+  try {
+    return std::make_unique<StatSharing>(folder);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
 
 FolderHandle RealFileSystem::OpenFolder(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return kNoFolder;
@@ -137,25 +285,18 @@ bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
   if (folder < 0 || fstat(folder, &self) != 0) return false;
   identity = FolderIdentity{static_cast<uint64_t>(self.st_dev), static_cast<uint64_t>(self.st_ino)};
   alignas(dirent64) char buffer[32768];
-  for (;;) {
+  // Most folders fit into one read and are looked at entry by entry; from the
+  // second read on, the folder is large and its entries' lookups are shared
+  // with a helper thread.
+  std::unique_ptr<StatSharing> sharing;
+  for (bool first = true;; first = false) {
     const ssize_t filled = getdents64(folder, buffer, sizeof buffer);
     if (filled < 0) return false;
     if (filled == 0) return true;
-    for (ssize_t offset = 0; offset < filled;) {
-      const auto* record = reinterpret_cast<const dirent64*>(buffer + offset);
-      offset += record->d_reclen;
-      const char* name = record->d_name;
-      if (IsDotOrDotDot(name)) continue;
-      struct stat info {};
-      if (!StatEntry(folder, name, record->d_type, info)) continue;
-      FolderEntry entry;
-      entry.Name = std::string_view(name);
-      entry.Kind = KindOf(info.st_mode);
-      entry.Hidden = name[0] == '.';
-      entry.Size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
-      entry.Modified = static_cast<int64_t>(info.st_mtim.tv_sec);
-      if (!visit(entry)) return true;
-    }
+    if (!first && !sharing && stat_helpers_ > 0) sharing = StartStatSharing(folder);
+    const bool go_on = sharing ? sharing->VisitBatch(buffer, static_cast<size_t>(filled), visit)
+                               : VisitBatch(folder, buffer, static_cast<size_t>(filled), visit);
+    if (!go_on) return true;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -80,8 +81,17 @@ class FileSystem {
 // The disk: folders opened with openat relative to their parent, read with
 // getdents and fstatat. Never opens anything but folders, so a FIFO cannot
 // block the scan.
+class StatSharing;
+
 class RealFileSystem final : public FileSystem {
  public:
+  // A folder too large for one getdents read has its entries looked up by
+  // this thread and `stat_helpers` more (at most one is used); by default
+  // one when the process may run on two processors or more.
+  RealFileSystem();
+  explicit RealFileSystem(unsigned stat_helpers);
+  ~RealFileSystem() override;
+
   FolderHandle OpenFolder(const std::string& path) override;
   FolderHandle OpenSubfolder(FolderHandle parent, std::string_view name) override;
   void CloseFolder(FolderHandle folder) override;
@@ -89,6 +99,11 @@ class RealFileSystem final : public FileSystem {
                   const FolderVisitor& visit) override;
   bool IdentityOf(const std::string& path, FolderIdentity& identity) override;
   int64_t ModifiedOf(FolderHandle folder) override;
+
+ private:
+  static std::unique_ptr<StatSharing> StartStatSharing(int folder);
+
+  const unsigned stat_helpers_;
 };
 
 }  // namespace tavolin

@@ -46,6 +46,30 @@ void ReplaceSchemeStart(std::string& address, std::string_view scheme,
   if (address.starts_with(scheme)) address.replace(0, scheme.size(), replacement);
 }
 
+// Appends `run`, which holds ASCII only, in the letter case asked for.
+void AppendAsciiRun(std::string& out, std::string_view run, LetterCase letterCase) {
+  const size_t start = out.size();
+  out.append(run);
+  if (letterCase == LetterCase::Keep) return;
+  for (size_t i = start; i < out.size(); ++i) out[i] = ConvertCase(out[i], letterCase);
+}
+
+// The length of the run at the start of `text` of ASCII bytes that stand as
+// they are, which is most of nearly every name; copying runs instead of
+// single characters is what makes long names cheap.
+template <typename Special>
+size_t PlainAsciiRun(std::string_view text, Special special) {
+  size_t length = 0;
+  while (length < text.size()) {
+    const auto c = static_cast<unsigned char>(text[length]);
+    if (c >= 0x80 || special(c)) break;
+    ++length;
+  }
+  return length;
+}
+
+bool SpecialInText(unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
+
 }  // namespace
 
 LetterCase LetterCaseOf(const std::string& code) {
@@ -56,17 +80,18 @@ LetterCase LetterCaseOf(const std::string& code) {
 
 void AppendNameText(std::string& out, std::string_view name, LetterCase letterCase) {
   while (!name.empty()) {
-    const char c = name.front();
-    if (static_cast<unsigned char>(c) < 0x80) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ConvertCase(c, letterCase);
-      }
-      name.remove_prefix(1);
+    const size_t plain = PlainAsciiRun(name, SpecialInText);
+    if (plain > 0) {
+      AppendAsciiRun(out, name.substr(0, plain), letterCase);
+      name.remove_prefix(plain);
       continue;
+    }
+    switch (name.front()) {
+      case '&': out += "&amp;"; name.remove_prefix(1); continue;
+      case '<': out += "&lt;"; name.remove_prefix(1); continue;
+      case '>': out += "&gt;"; name.remove_prefix(1); continue;
+      case '"': out += "&quot;"; name.remove_prefix(1); continue;
+      default: break;
     }
     bool valid = false;
     const size_t length = Utf8SequenceAt(name, valid);
@@ -77,15 +102,22 @@ void AppendNameText(std::string& out, std::string_view name, LetterCase letterCa
 
 void AppendNameAddress(std::string& out, std::string_view name, LetterCase letterCase,
                        bool spacesEncoded) {
+  const auto special = [spacesEncoded](unsigned char c) {
+    return NeedsPercent(c) || c == '&' || (c == ' ' && spacesEncoded);
+  };
   while (!name.empty()) {
+    const size_t plain = PlainAsciiRun(name, special);
+    if (plain > 0) {
+      AppendAsciiRun(out, name.substr(0, plain), letterCase);
+      name.remove_prefix(plain);
+      continue;
+    }
     const auto c = static_cast<unsigned char>(name.front());
     if (c < 0x80) {
-      if (NeedsPercent(c) || (c == ' ' && spacesEncoded)) {
-        AppendPercent(out, c);
-      } else if (c == '&') {
+      if (c == '&') {
         out += "&amp;";
       } else {
-        out += ConvertCase(static_cast<char>(c), letterCase);
+        AppendPercent(out, c);
       }
       name.remove_prefix(1);
       continue;

@@ -83,6 +83,29 @@ const AsciiPlaces& Places() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Hands the bytes of AppendAsciiKey's key of a name that IsAsciiName takes to
+// `take` one by one, until it returns false.
+template <typename Take>
+void ForEachAsciiKeyByte(std::string_view text, Take take) {
+  const uint8_t* place = Places().place;
+  for (size_t i = 0; i < text.size();) {
+    if (!IsDigit(text[i])) {
+      if (!take(place[static_cast<unsigned char>(text[i])])) return;
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    size_t first = i;
+    while (first + 1 < end && text[first] == '0') ++first;
+    if (!take(place['0']) || !take(static_cast<uint8_t>(2 + (end - first)))) return;
+    for (; first < end; ++first) {
+      if (!take(static_cast<uint8_t>(text[first]))) return;
+    }
+    i = end;
+  }
+}
+
 }  // namespace
 
 NaturalOrder::NaturalOrder() : collator_(OpenCollator()) {}
@@ -227,6 +250,34 @@ int NaturalOrder::CompareAscii(std::string_view a, std::string_view b) {
   }
   if (i < a.size()) return 1;
   return j < b.size() ? -1 : 0;
+}
+
+size_t NaturalOrder::AsciiKeyCommonLength(std::string_view text, std::string_view key,
+                                          size_t limit) {
+  limit = std::min(limit, key.size());
+  size_t common = 0;
+  ForEachAsciiKeyByte(text, [&](uint8_t byte) {
+    if (common == limit || static_cast<uint8_t>(key[common]) != byte) return false;
+    ++common;
+    return true;
+  });
+  return common;
+}
+
+void NaturalOrder::AsciiKeyWindow(std::string_view text, size_t skip, uint64_t& high,
+                                  uint64_t& low) {
+  high = 0;
+  low = 0;
+  size_t at = 0;
+  ForEachAsciiKeyByte(text, [&](uint8_t byte) {
+    if (at >= skip) {
+      const size_t k = at - skip;
+      uint64_t& word = k < 8 ? high : low;
+      word |= static_cast<uint64_t>(byte) << (8 * (7 - k % 8));
+    }
+    ++at;
+    return at < skip + 16;
+  });
 }
 
 void SortKeyTable::AddAscii(std::string_view text, std::string_view suffix) {

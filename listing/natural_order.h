@@ -2,6 +2,8 @@
 // value (file9 before file10). Every ordering of folders and files uses it.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,14 @@ class NaturalOrder {
   // CompareAscii as their keys would, without making the keys.
   static bool IsAsciiName(std::string_view text);
   static int CompareAscii(std::string_view a, std::string_view b);
+
+  // How many of the first bytes of the ASCII key of `text` (a name that
+  // IsAsciiName takes) equal those of `key`, at most `limit`.
+  static size_t AsciiKeyCommonLength(std::string_view text, std::string_view key, size_t limit);
+  // Bytes skip .. skip + 15 of the ASCII key of `text` as two numbers whose
+  // order is that of the bytes; past the key's end the bytes count as 0,
+  // below every byte a key holds.
+  static void AsciiKeyWindow(std::string_view text, size_t skip, uint64_t& high, uint64_t& low);
 
  private:
   const std::u16string& ToUtf16(std::string_view text, std::u16string& buffer);
@@ -91,6 +101,49 @@ class SortKeyTable {
   std::string joined_;
   std::vector<size_t> ends_;
   bool ascii_ = true;
+};
+
+// Sorts positions of names that NaturalOrder::IsAsciiName takes into the
+// order of CompareAscii, equal names by position. Names in one folder often
+// share a long beginning ("IMG_2019..."), which every comparison would walk
+// again: each name is compared by a window of its key just past the part that
+// all keys share, held beside its position, and only names whose windows are
+// equal are compared in full. Reusable: keeps its buffer's capacity.
+class AsciiNameSorter {
+ public:
+  template <typename TextAt>
+  void Sort(size_t count, TextAt text, std::vector<uint32_t>& positions) {
+    positions.resize(count);
+    if (count == 0) return;
+    reference_.clear();
+    NaturalOrder::AppendAsciiKey(text(0), reference_);
+    size_t shared = reference_.size();
+    for (size_t i = 1; i < count && shared > 0; ++i) {
+      shared = NaturalOrder::AsciiKeyCommonLength(text(i), reference_, shared);
+    }
+    entries_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      Entry& entry = entries_[i];
+      entry.Position = static_cast<uint32_t>(i);
+      NaturalOrder::AsciiKeyWindow(text(i), shared, entry.High, entry.Low);
+    }
+    std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+      if (a.High != b.High) return a.High < b.High;
+      if (a.Low != b.Low) return a.Low < b.Low;
+      const int c = NaturalOrder::CompareAscii(text(a.Position), text(b.Position));
+      return c != 0 ? c < 0 : a.Position < b.Position;
+    });
+    for (size_t k = 0; k < count; ++k) positions[k] = entries_[k].Position;
+  }
+
+ private:
+  struct Entry {
+    uint64_t High = 0;
+    uint64_t Low = 0;
+    uint32_t Position = 0;
+  };
+  std::vector<Entry> entries_;
+  std::string reference_;
 };
 
 }  // namespace tavolin

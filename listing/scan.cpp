@@ -86,7 +86,9 @@ struct ReaderState {
   explicit ReaderState(const NaturalOrder& prototype) : order(prototype) {}
   NaturalOrder order;
   SortKeyTable keys;
+  AsciiNameSorter ascii_sorter;
   std::vector<uint32_t> positions;
+  std::vector<CFileEntry> files;  // of the folder being read
   std::string lower;
 };
 
@@ -100,27 +102,38 @@ void SortPositionsByKey(ReaderState& state, size_t count) {
   });
 }
 
-// Sorts a folder's files by name, equal names in the order found. Names of
-// printable ASCII compare directly; others through the collator's keys.
-void SortByName(std::vector<CFileEntry>& files, ReaderState& state) {
-  if (files.size() < 2) return;
+// The order of a folder's files by name, equal names in the order found, in
+// state.positions. Names of printable ASCII compare directly; others through
+// the collator's keys.
+void SortByName(const std::vector<CFileEntry>& files, ReaderState& state) {
   const bool ascii = std::all_of(files.begin(), files.end(), [](const CFileEntry& file) {
     return NaturalOrder::IsAsciiName(file.Name);
   });
   if (ascii) {
-    state.positions.resize(files.size());
-    std::iota(state.positions.begin(), state.positions.end(), 0u);
-    std::sort(state.positions.begin(), state.positions.end(), [&](uint32_t a, uint32_t b) {
-      const int c = NaturalOrder::CompareAscii(files[a].Name, files[b].Name);
-      return c != 0 ? c < 0 : a < b;
-    });
+    state.ascii_sorter.Sort(
+        files.size(), [&](size_t i) -> std::string_view { return files[i].Name; },
+        state.positions);
   } else {
     state.keys.Build(state.order, files.size(), [&](size_t i) -> std::string_view {
       return files[i].Name;
     });
     SortPositionsByKey(state, files.size());
   }
-  ArrangeInPlace(files, state.positions);
+}
+
+// Moves the files found into a list of their own, sorted and of the exact
+// size: the growing list stays with the thread for its next folder, so a
+// large folder is not copied again at every doubling and no capacity is left
+// unused in the tree.
+std::vector<CFileEntry> SortedFiles(ReaderState& state) {
+  std::vector<CFileEntry>& found = state.files;
+  std::vector<CFileEntry> sorted;
+  if (found.empty()) return sorted;
+  SortByName(found, state);
+  sorted.reserve(found.size());
+  for (const uint32_t i : state.positions) sorted.push_back(std::move(found[i]));
+  found.clear();
+  return sorted;
 }
 
 // A sub-folder as its parent's read finds it.
@@ -465,6 +478,7 @@ void TreeWalker::ReadFolder(FolderHandle handle, const Task& task, FolderResult&
     return;
   }
   CounterBatch counts(counters_);
+  state.files.clear();
   std::string& lower = state.lower;  // the end of the entry's path, in lower case
   lower = task.LowerTail;
   const size_t prefix_length = lower.size();
@@ -499,15 +513,14 @@ void TreeWalker::ReadFolder(FolderHandle handle, const Task& task, FolderResult&
                         filter_.PassesIncludes(std::string_view(lower).substr(prefix_length));
     counts.FileFound(listed);
     if (listed) {
-      result.Files.push_back(CFileEntry{std::string(entry.Name), entry.Modified, entry.Size});
+      state.files.push_back(CFileEntry{std::string(entry.Name), entry.Modified, entry.Size});
       result.OwnSize += entry.Size;
       ++result.OwnFiles;
     }
     return true;
   });
   result.Unreadable = !read;
-  SortByName(result.Files, state);
-  result.Files.shrink_to_fit();
+  result.Files = SortedFiles(state);
   OrderChildren(result, state);
 }
 
