@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "listing/temp_tree.h"
 
@@ -154,6 +157,53 @@ TEST(RealFileSystem, VisitorCanStopTheEnumeration) {
   EXPECT_TRUE(fs.ReadFolder(folder, identity, [&](const FolderEntry&) { return ++visits < 1; }));
   fs.CloseFolder(folder);
   EXPECT_EQ(visits, 1);
+}
+
+// A folder too large for one read has its lookups shared with a helper; the
+// visits must be those of one thread alone, in the same order, and stopping
+// must stop at once, also in the middle of a shared read.
+TEST(RealFileSystem, LargeFoldersReadAlikeWithAndWithoutAHelper) {
+  TempTree tree;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "entry " + std::to_string(i) + std::string(80, 'x');
+    if (i % 50 == 0) {
+      tree.Folder(name);
+    } else if (i % 50 == 1) {
+      tree.Link("entry 0" + std::string(80, 'x'), name);  // a link to a folder: left out
+    } else if (i % 50 == 2) {
+      tree.Link("entry 4" + std::string(80, 'x'), name);  // a link to a file: its target
+    } else {
+      tree.File(i % 50 == 3 ? "." + name : name, std::string(static_cast<size_t>(i % 7), 'c'));
+      tree.SetTime(i % 50 == 3 ? "." + name : name, 1000 + i);
+    }
+  }
+  struct Visit {
+    std::string Name;
+    EntryKind Kind;
+    bool Hidden;
+    uint64_t Size;
+    int64_t Modified;
+    bool operator==(const Visit&) const = default;
+  };
+  const auto read = [&](unsigned helpers, size_t stop_after) {
+    RealFileSystem fs(helpers);
+    std::vector<Visit> visits;
+    const FolderHandle folder = fs.OpenFolder(tree.Root());
+    FolderIdentity identity;
+    EXPECT_TRUE(fs.ReadFolder(folder, identity, [&](const FolderEntry& entry) {
+      visits.push_back(Visit{std::string(entry.Name), entry.Kind, entry.Hidden, entry.Size,
+                             entry.Modified});
+      return visits.size() < stop_after;
+    }));
+    fs.CloseFolder(folder);
+    return visits;
+  };
+  const std::vector<Visit> alone = read(0, SIZE_MAX);
+  ASSERT_EQ(alone.size(), 600u - 12u);
+  EXPECT_EQ(read(1, SIZE_MAX), alone);
+  const std::vector<Visit> stopped = read(1, 500);
+  ASSERT_EQ(stopped.size(), 500u);
+  EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), alone.begin()));
 }
 
 // The source folder may be a link; a sub-folder is never opened through one,

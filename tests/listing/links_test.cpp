@@ -139,6 +139,9 @@ TEST(FileLink, SettingsTable) {
       // A backslash and "//" belong to the name, never joined or turned around.
       {"./", "O", "O", "Y", "N", 1, "/x\\y/", "b\\c", "x\\y/b\\c"},
       {"./", "O", "O", "Y", "Y", 0, "/", "a#b.txt", "<a href=\"./a%23b.txt\">a#b.txt</a>"},
+      {"./", "U", "L", "Y", "Y", 0, "/", "Ab&C d<\xC3\x89>\xFFq\".txt",
+       "<a href=\"./AB&amp;C%20D%3C\xC3\x89%3E%FFQ%22.TXT\">"
+       "ab&amp;c d&lt;\xC3\x89&gt;\xEF\xBF\xBDq&quot;.txt</a>"},
   };
   for (const Case& c : cases) {
     CProject project = DefaultProject();

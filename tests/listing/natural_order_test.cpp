@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 
 namespace tavolin {
@@ -92,6 +93,41 @@ TEST(NaturalOrder, AsciiKeysOrderAndTieLikeTheCollator) {
       ASSERT_EQ(Sign(NaturalOrder::CompareAscii(names[i], names[j])), sign)
           << "\"" << names[i] << "\" vs \"" << names[j] << "\"";
     }
+  }
+}
+
+// Sorting by a window of the keys past their shared beginning must give the
+// order of comparing whole names, equal names by position, wherever the names
+// first differ: before, inside or beyond the window, within a number.
+TEST(AsciiNameSorter, OrdersAsComparingWholeNames) {
+  const std::string shared = "IMG 2019-07-14 holiday at the sea ";
+  const std::vector<std::vector<std::string>> folders = {
+      {"b", "a", "B", "a", ""},
+      {shared + "b", shared + "a", shared + "A", shared + "a", shared},
+      {shared + "12 x", shared + "9 x", shared + "009 x", shared + "0012 y", shared + "12"},
+      {shared + "123456789012345678 a", shared + "123456789012345678 b",
+       shared + "123456789012345679", shared + "12345678901234567"},
+      {"x" + std::string(30, 'a') + "c", "x" + std::string(30, 'a') + "b",
+       "X" + std::string(30, 'A') + "b", "x" + std::string(30, 'a')},
+  };
+  std::mt19937 random(5);
+  std::vector<std::vector<std::string>> tables = folders;
+  std::vector<std::string> generated;
+  for (int i = 0; i < 400; ++i) {
+    generated.push_back(shared + std::to_string(random() % 60) + (random() % 2 ? " Notes" : " notes") +
+                        std::string(random() % 20, 'z') + std::to_string(random() % 3));
+  }
+  tables.push_back(generated);
+  AsciiNameSorter sorter;
+  for (const std::vector<std::string>& names : tables) {
+    std::vector<uint32_t> expected(names.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      return NaturalOrder::CompareAscii(names[a], names[b]) < 0;
+    });
+    std::vector<uint32_t> positions;
+    sorter.Sort(names.size(), [&](size_t i) -> std::string_view { return names[i]; }, positions);
+    EXPECT_EQ(positions, expected) << names.front();
   }
 }
 
