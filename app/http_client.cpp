@@ -1,6 +1,7 @@
 #include "app/http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,16 +13,51 @@ namespace {
 
 constexpr const char* kUserAgent = "Vornat Tavolin/3.4";
 
+// libcurl and the libraries it brings (TLS, Kerberos, LDAP) cost every start
+// of the program tens of milliseconds of loading and relocating, and most runs
+// never ask the network anything: the library is loaded at the first request.
+struct CurlLibrary {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  bool ready = false;  // loaded, every function found and curl_global_init done
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loaded once and kept: curl_global_init is not thread-safe on every build.
+const CurlLibrary& Curl() {
+  static const CurlLibrary curl = [] {
+    CurlLibrary loaded;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return loaded;
+    loaded.ready = Find(library, "curl_global_init", loaded.global_init) &&
+                   Find(library, "curl_easy_init", loaded.easy_init) &&
+                   Find(library, "curl_easy_setopt", loaded.easy_setopt) &&
+                   Find(library, "curl_easy_perform", loaded.easy_perform) &&
+                   Find(library, "curl_easy_getinfo", loaded.easy_getinfo) &&
+                   Find(library, "curl_easy_cleanup", loaded.easy_cleanup) &&
+                   Find(library, "curl_easy_strerror", loaded.easy_strerror) &&
+                   Find(library, "curl_slist_append", loaded.slist_append) &&
+                   Find(library, "curl_slist_free_all", loaded.slist_free_all) &&
+                   loaded.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return loaded;
+  }();
+  return curl;
+}
+
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-
-// curl_global_init is not thread-safe on every build, so it runs exactly once.
-bool InitCurlOnce() {
-  static std::once_flag once;
-  static CURLcode init_result = CURLE_FAILED_INIT;
-  std::call_once(once, [] { init_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return init_result == CURLE_OK;
-}
 
 struct BodySink {
   std::string* body;
@@ -71,15 +107,15 @@ HttpFailure Classify(CURLcode code, bool too_large) {
 CURLcode RestrictToHttp(CURL* curl, const std::string& url) {
   const bool secure = RedirectSchemes(url) == "https";
 #if LIBCURL_VERSION_NUM >= 0x075500
-  CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  CURLcode code = Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   if (code == CURLE_OK) {
-    code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    code = Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   }
 #else
-  CURLcode code = curl_easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+  CURLcode code = Curl().easy_setopt(curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
   if (code == CURLE_OK) {
     const long redirects = secure ? CURLPROTO_HTTPS : (CURLPROTO_HTTP | CURLPROTO_HTTPS);
-    code = curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, redirects);
+    code = Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, redirects);
   }
 #endif
   return code;
@@ -89,9 +125,9 @@ CURLcode RestrictToHttp(CURL* curl, const std::string& url) {
 // so a request never goes out with a limit silently missing.
 CURLcode Configure(CURL* curl, const std::string& url, const HttpOptions& options,
                    curl_slist* headers, BodySink* sink, char* error_buffer) {
-  CURLcode code = curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  CURLcode code = Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
   const auto set = [&](CURLoption option, auto value) {
-    if (code == CURLE_OK) code = curl_easy_setopt(curl, option, value);
+    if (code == CURLE_OK) code = Curl().easy_setopt(curl, option, value);
   };
   set(CURLOPT_URL, url.c_str());
   set(CURLOPT_HTTPGET, 1L);
@@ -118,7 +154,7 @@ HttpResult Failed(HttpFailure failure, std::string error, long status = 0) {
 }
 
 std::string ErrorText(CURLcode code, const char* error_buffer) {
-  return error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(code);
+  return error_buffer[0] != '\0' ? std::string(error_buffer) : Curl().easy_strerror(code);
 }
 
 }  // namespace
@@ -134,12 +170,13 @@ std::string_view RedirectSchemes(std::string_view url) {
 }
 
 HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
-  if (!InitCurlOnce()) return Failed(HttpFailure::kOther, "curl_global_init failed");
+  const CurlLibrary& library = Curl();
+  if (!library.ready) return Failed(HttpFailure::kOther, "libcurl could not be loaded");
 
   // Everything the handle points at is declared before it, so it outlives the handle.
-  HeaderList headers(nullptr, &curl_slist_free_all);
+  HeaderList headers(nullptr, library.slist_free_all);
   for (const char* line : {"Cache-Control: no-cache", "Pragma: no-cache"}) {
-    curl_slist* extended = curl_slist_append(headers.get(), line);
+    curl_slist* extended = library.slist_append(headers.get(), line);
     if (extended == nullptr) return Failed(HttpFailure::kOther, "out of memory");
     headers.release();
     headers.reset(extended);
@@ -148,14 +185,14 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options) {
   BodySink sink{&body, options.max_body_bytes};
   char error_buffer[CURL_ERROR_SIZE] = {};
 
-  EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
+  EasyHandle curl(library.easy_init(), library.easy_cleanup);
   if (!curl) return Failed(HttpFailure::kOther, "curl_easy_init failed");
   CURLcode code = Configure(curl.get(), url, options, headers.get(), &sink, error_buffer);
   if (code != CURLE_OK) return Failed(HttpFailure::kOther, ErrorText(code, error_buffer));
 
-  code = curl_easy_perform(curl.get());
+  code = library.easy_perform(curl.get());
   long status = 0;
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  library.easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (code != CURLE_OK) {
     return Failed(Classify(code, sink.too_large), ErrorText(code, error_buffer), status);
   }
