@@ -45,7 +45,9 @@ struct FolderLinks {
 };
 
 void AppendLower(std::string& out, std::string_view text) {
-  for (const char c : text) out.push_back(AsciiLowerChar(c));
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  for (size_t i = 0; i < text.size(); ++i) out[start + i] = AsciiLowerChar(text[i]);
 }
 
 // Progress counted locally and handed to the shared atomics in batches, so
@@ -497,13 +499,17 @@ void TreeWalker::ReadFolder(FolderHandle handle, const Task& task, FolderResult&
     }
     const bool is_folder = entry.Kind == EntryKind::kFolder;
     if (is_folder && !filter_.ListsSubfolders()) return true;
-    lower.resize(prefix_length);
-    AppendLower(lower, entry.Name);
+    // Without a list or the output folder to test, no lower-case path is needed.
+    const bool tested = in_output || filter_.HasExcludes() || filter_.HasIncludes();
+    if (tested) {
+      lower.resize(prefix_length);
+      AppendLower(lower, entry.Name);
+    }
     if (in_output && filter_.IsOwnOutputName(std::string_view(lower).substr(prefix_length))) {
       return true;
     }
     if (is_folder) {
-      lower.push_back('/');
+      if (tested) lower.push_back('/');
       const bool listed = !excludes_everything_ && filter_.PassesExcludes(lower);
       counts.FolderFound(listed);
       if (listed) result.Children.push_back(FoundChild{std::string(entry.Name), entry.Modified});

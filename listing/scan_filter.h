@@ -34,6 +34,7 @@ class ScanFilter {
 
   // `lower_name` in lower case. Only files are tested.
   bool PassesIncludes(std::string_view lower_name) const;
+  bool HasIncludes() const { return !includes_.empty(); }
 
  private:
   bool subfolders_ = false;
