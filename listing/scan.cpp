@@ -123,6 +123,8 @@ void SortByName(const std::vector<CFileEntry>& files, ReaderState& state) {
   }
 }
 
+constexpr size_t kKeptFileCapacity = 4096;
+
 // Moves the files found into a list of their own, sorted and of the exact
 // size: the growing list stays with the thread for its next folder, so a
 // large folder is not copied again at every doubling and no capacity is left
@@ -135,6 +137,13 @@ std::vector<CFileEntry> SortedFiles(ReaderState& state) {
   sorted.reserve(found.size());
   for (const uint32_t i : state.positions) sorted.push_back(std::move(found[i]));
   found.clear();
+  // The buffers of a rare large folder would stay beside the tree to the end
+  // of the scan: those are handed back.
+  if (found.capacity() > kKeptFileCapacity) {
+    std::vector<CFileEntry>().swap(found);
+    std::vector<uint32_t>().swap(state.positions);
+    state.ascii_sorter = AsciiNameSorter();
+  }
   return sorted;
 }
 
