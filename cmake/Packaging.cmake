@@ -18,6 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # libraries are the module's) by dpkg-shlibdeps. The window opens pages through xdg-open and shows German standard buttons from
 # Qt's own translations; both are welcome, neither is needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl is opened by the update check when it first asks (dlopen), so no
+# library dependency names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
 if(TAVOLIN_WINDOW)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 endif()
