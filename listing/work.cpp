@@ -1,6 +1,9 @@
 #include "listing/work.h"
 
 #include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "listing/json_listing.h"
 #include "listing/output_record.h"
@@ -16,6 +19,15 @@ namespace {
 
 // Beyond a few threads the writing waits for the disk, not for formatting.
 constexpr unsigned kMostWriterThreads = 4;
+
+// The tree was made and freed largely on the scan's threads, whose memory
+// the allocator keeps for them; handed back to the system, it does not add
+// to the record's memory on this thread.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -39,6 +51,7 @@ void CWork::ReportUnreadable(const FolderTree& tree) {
 RunOutcome CWork::Run() {
   RunOutcome outcome;
   const std::optional<WrittenOutput> written = ScanAndWrite(outcome);
+  ReturnFreedMemory();
   if (written) {
     UpdateOutputRecord(project_, *written, !Cancel.load() && !outcome.PagesFailed);
   }
