@@ -145,6 +145,8 @@ def measure(name, source, layouts, args, walk, baseline_kib):
             commands[f"ref layout {mode} fresh"] = [args.reference, "--run", project]
         if args.rerun:
             commands[f"layout {mode} again"] = [args.tabulet, "--run", project]
+            if args.reference:
+                commands[f"ref layout {mode} again"] = [args.reference, "--run", project]
     times = {label: [] for label in commands}
     cpu = {label: [] for label in commands}
     peaks = {label: [] for label in commands}

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <deque>
 #include <string_view>
 
 #include "app/file_reader.h"
+#include "listing/links.h"
 #include "listing/replacing_file.h"
 #include "project/project.h"
 
@@ -18,22 +20,57 @@ constexpr std::string_view kHeader =
     "# Pages and folders written by Vornat Tavolin; the next run removes those it no longer "
     "writes.\n";
 constexpr size_t kMaxRecordBytes = size_t{256} << 20;
+constexpr size_t kRecordChunkBytes = size_t{1} << 20;
 
 enum class EntryKind { kFile, kFolder };
 
+// A record line: a view of a name this run made, or of the earlier record's
+// bytes. Ordered by kind, then by path: the order of the record's lines.
 struct Entry {
   EntryKind kind;
-  std::string path;  // relative to the output folder
+  std::string_view path;  // relative to the output folder
   auto operator<=>(const Entry&) const = default;
 };
 
-std::vector<std::string_view> Split(std::string_view path) {
-  std::vector<std::string_view> parts;
+// Names kept in large blocks that never move, so that views of them stay
+// valid: one allocation per megabyte of names instead of one per name.
+class NamePool {
+ public:
+  std::string_view Add(std::string_view name) {
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < name.size()) {
+      blocks_.emplace_back().reserve(std::max(kBlockBytes, name.size()));
+    }
+    std::string& block = blocks_.back();
+    const size_t at = block.size();
+    block.append(name);
+    return std::string_view(block).substr(at, name.size());
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = size_t{1} << 20;
+  std::deque<std::string> blocks_;
+};
+
+// The most parts an own entry has: bucket root, bucket, page.
+constexpr size_t kMostParts = 3;
+struct PathParts {
+  std::array<std::string_view, kMostParts> part;
+  size_t count = 0;
+};
+
+// False when `path` has more than kMostParts parts or a part that is not a
+// plain name (empty, "." or "..", or holding a NUL).
+bool SplitOwnPath(std::string_view path, PathParts& parts) {
   size_t start = 0;
   for (;;) {
     const size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash - start));
-    if (slash == std::string_view::npos) return parts;
+    const std::string_view part = path.substr(start, slash - start);
+    if (parts.count == kMostParts || part.empty() || part == "." || part == ".." ||
+        part.find('\0') != std::string_view::npos) {
+      return false;
+    }
+    parts.part[parts.count++] = part;
+    if (slash == std::string_view::npos) return true;
     start = slash + 1;
   }
 }
@@ -46,7 +83,7 @@ bool AllDigits(std::string_view text) {
 
 // TITLE + EXT, TITLE + ".css" or TITLE + "-" + id + EXT: the names of pages
 // and style sheets, whatever the extension was when they were written.
-bool IsPageName(std::string_view name, const std::string& title) {
+bool IsPageName(std::string_view name, std::string_view title) {
   if (!name.starts_with(title)) return false;
   std::string_view rest = name.substr(title.size());
   if (rest.starts_with('-')) {
@@ -58,35 +95,62 @@ bool IsPageName(std::string_view name, const std::string& title) {
   return rest.starts_with('.');
 }
 
-bool PlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string_view::npos;
-}
-
 // Only names a run of this title can write: the main page, folder pages and
 // style sheet beside it, and the bucket folders with their pages. An edited
 // record can therefore never make a run remove anything else.
 bool IsOwnEntry(const Entry& entry, const std::string& title) {
-  const std::vector<std::string_view> parts = Split(entry.path);
-  for (const std::string_view part : parts) {
-    if (!PlainName(part)) return false;
-  }
-  const std::string bucketRoot = title + "--";
+  PathParts parts;
+  if (!SplitOwnPath(entry.path, parts)) return false;
+  const auto& part = parts.part;
+  const bool inBucketRoot =
+      part[0].size() == title.size() + 2 && part[0].starts_with(title) && part[0].ends_with("--");
   if (entry.kind == EntryKind::kFolder) {
-    return parts[0] == bucketRoot && (parts.size() == 1 || (parts.size() == 2 && AllDigits(parts[1])));
+    return inBucketRoot && (parts.count == 1 || (parts.count == 2 && AllDigits(part[1])));
   }
-  if (parts.size() == 1) return IsPageName(parts[0], title);
-  return parts.size() == 3 && parts[0] == bucketRoot && AllDigits(parts[1]) &&
-         IsPageName(parts[2], title);
+  if (parts.count == 1) return IsPageName(part[0], title);
+  return parts.count == 3 && inBucketRoot && AllDigits(part[1]) && IsPageName(part[2], title);
 }
 
-std::string Relative(const std::string& path, const std::string& folder) {
-  return path.starts_with(folder) ? path.substr(folder.size()) : std::string();
+void SortUnique(std::vector<Entry>& entries) {
+  std::sort(entries.begin(), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
 }
 
-std::set<Entry> ReadRecord(const std::string& path, const std::string& title) {
-  std::set<Entry> entries;
-  std::string bytes;
+template <typename Visit>
+void VisitWrittenFiles(const CProject& project, const WrittenOutput& written, Visit visit) {
+  for (const std::string& path : written.files) visit(std::string_view(path));
+  const Links links(project);
+  for (uint64_t id = 0; id < written.folderPages.size(); ++id) {
+    if (!written.folderPages[id]) continue;
+    visit(std::string_view(written.bucketed ? links.Mode3PagePath(id) : links.Mode2PagePath(id)));
+  }
+}
+
+// This run's own entries, sorted, their names in `names`.
+std::vector<Entry> EntriesWritten(const CProject& project, const WrittenOutput& written,
+                                  NamePool& names) {
+  const std::string& folder = project.OUTPUT_FOLDER;
+  std::vector<Entry> entries;
+  entries.reserve(written.FileCount() + written.folders.size());
+  const auto add = [&](EntryKind kind, std::string_view path) {
+    if (!path.starts_with(folder)) return;
+    const Entry entry{kind, path.substr(folder.size())};
+    if (IsOwnEntry(entry, project.OUTPUT_TITLE)) {
+      entries.push_back({kind, names.Add(entry.path)});
+    }
+  };
+  VisitWrittenFiles(project, written, [&](std::string_view path) { add(EntryKind::kFile, path); });
+  for (const std::string& path : written.folders) add(EntryKind::kFolder, path);
+  SortUnique(entries);
+  return entries;
+}
+
+// The earlier record's own entries, sorted, as views of `bytes`.
+std::vector<Entry> ReadRecord(const std::string& path, const std::string& title,
+                              std::string& bytes) {
+  std::vector<Entry> entries;
   if (ReadRegularFile(path, bytes, kMaxRecordBytes) != ReadResult::kRead) {
+    bytes.clear();
     return entries;
   }
   size_t start = 0;
@@ -96,19 +160,19 @@ std::set<Entry> ReadRecord(const std::string& path, const std::string& title) {
     const std::string_view line(bytes.data() + start, end - start);
     start = end + 1;
     if (line.size() < 3 || line[1] != ' ' || (line[0] != 'F' && line[0] != 'D')) continue;
-    Entry entry{line[0] == 'F' ? EntryKind::kFile : EntryKind::kFolder,
-                std::string(line.substr(2))};
-    if (IsOwnEntry(entry, title)) entries.insert(std::move(entry));
+    const Entry entry{line[0] == 'F' ? EntryKind::kFile : EntryKind::kFolder, line.substr(2)};
+    if (IsOwnEntry(entry, title)) entries.push_back(entry);
   }
+  SortUnique(entries);
   return entries;
 }
 
 // Opens each folder of `parts` but the last below `base` without following a
 // link, so a removal never reaches outside the output folder.
-int OpenParentFolder(int base, const std::vector<std::string_view>& parts) {
+int OpenParentFolder(int base, const PathParts& parts) {
   int fd = ::dup(base);
-  for (size_t i = 0; i + 1 < parts.size() && fd >= 0; ++i) {
-    const std::string name(parts[i]);
+  for (size_t i = 0; i + 1 < parts.count && fd >= 0; ++i) {
+    const std::string name(parts.part[i]);
     const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     ::close(fd);
     fd = next;
@@ -117,15 +181,17 @@ int OpenParentFolder(int base, const std::vector<std::string_view>& parts) {
 }
 
 void Remove(int outputFolder, const Entry& entry) {
-  const std::vector<std::string_view> parts = Split(entry.path);
+  PathParts parts;
+  if (!SplitOwnPath(entry.path, parts)) return;
   const int parent = OpenParentFolder(outputFolder, parts);
   if (parent < 0) return;
-  const std::string name(parts.back());
+  const std::string name(parts.part[parts.count - 1]);
   ::unlinkat(parent, name.c_str(), entry.kind == EntryKind::kFolder ? AT_REMOVEDIR : 0);
   ::close(parent);
 }
 
-void RemoveStale(const std::string& folder, const std::set<Entry>& stale) {
+void RemoveStale(const std::string& folder, const std::vector<Entry>& stale) {
+  if (stale.empty()) return;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   for (const Entry& entry : stale) {
@@ -138,45 +204,56 @@ void RemoveStale(const std::string& folder, const std::set<Entry>& stale) {
   ::close(fd);
 }
 
-void WriteRecord(const std::string& path, const std::set<Entry>& entries) {
+// Written in chunks: the record of a million pages is never one string, and
+// a record whose lines have not changed is left as it is.
+void WriteRecord(const std::string& path, const std::vector<Entry>& entries) {
+  ReplacingFile file;
+  if (!file.Open(path)) return;
   std::string text(kHeader);
   for (const Entry& entry : entries) {
     text += entry.kind == EntryKind::kFile ? "F " : "D ";
     text += entry.path;
     text += '\n';
+    if (text.size() >= kRecordChunkBytes) {
+      if (!file.Write(text)) return;
+      text.clear();
+    }
   }
-  ReplacingFile file;
-  if (file.Open(path) && file.Write(text)) file.Commit();
+  if (file.Write(text)) file.Commit();
 }
 
 }  // namespace
+
+size_t WrittenOutput::FileCount() const {
+  return files.size() + static_cast<size_t>(std::count(folderPages.begin(), folderPages.end(), true));
+}
+
+std::vector<std::string> WrittenFilePaths(const CProject& project, const WrittenOutput& written) {
+  std::vector<std::string> paths;
+  VisitWrittenFiles(project, written, [&paths](std::string_view path) { paths.emplace_back(path); });
+  return paths;
+}
 
 std::string OutputRecordPath(const CProject& project) {
   return project.OUTPUT_FOLDER + "." + project.OUTPUT_TITLE + ".tavolin";
 }
 
 void UpdateOutputRecord(const CProject& project, const WrittenOutput& written, bool complete) {
-  const std::string& folder = project.OUTPUT_FOLDER;
-  const std::string& title = project.OUTPUT_TITLE;
-  std::set<Entry> now;
-  const auto add = [&](EntryKind kind, const std::string& path) {
-    Entry entry{kind, Relative(path, folder)};
-    if (IsOwnEntry(entry, title)) now.insert(std::move(entry));
-  };
-  for (const std::string& path : written.files) add(EntryKind::kFile, path);
-  for (const std::string& path : written.folders) add(EntryKind::kFolder, path);
-
+  NamePool names;
+  const std::vector<Entry> now = EntriesWritten(project, written, names);
   const std::string recordPath = OutputRecordPath(project);
-  const std::set<Entry> before = ReadRecord(recordPath, title);
+  std::string bytes;
+  const std::vector<Entry> before = ReadRecord(recordPath, project.OUTPUT_TITLE, bytes);
+  std::vector<Entry> kept;
   if (complete) {
-    std::set<Entry> stale;
     std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
-                        std::inserter(stale, stale.end()));
-    RemoveStale(folder, stale);
+                        std::back_inserter(kept));
+    RemoveStale(project.OUTPUT_FOLDER, kept);
+    WriteRecord(recordPath, now);
   } else {
-    now.insert(before.begin(), before.end());
+    std::set_union(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(kept));
+    WriteRecord(recordPath, kept);
   }
-  WriteRecord(recordPath, now);
 }
 
 }  // namespace tavolin

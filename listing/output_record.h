@@ -5,6 +5,8 @@
 // other file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,22 @@ namespace tavolin {
 
 struct CProject;
 
-// What one run put in place, as full paths below the output folder.
+// What one run put in place. A page per folder is kept as one bit by folder
+// id, not as a path: a tree of a million folders must not cost a million
+// path strings while it is still held. Paths are made only for the record.
 struct WrittenOutput {
-  std::vector<std::string> files;    // pages and the style sheet
-  std::vector<std::string> folders;  // bucket folders
+  std::vector<std::string> files;    // full paths: main page, style sheet, listing file
+  std::vector<bool> folderPages;     // [id]: the page of folder `id` is in place
+  bool bucketed = false;             // folder pages lie in bucket folders
+  std::vector<std::string> folders;  // bucket folders, full paths
+
+  // Every file, folder pages included.
+  size_t FileCount() const;
 };
+
+// The full path of every file of `written` (folder pages named as the
+// project's links name them), in no particular order.
+std::vector<std::string> WrittenFilePaths(const CProject& project, const WrittenOutput& written);
 
 std::string OutputRecordPath(const CProject& project);
 
@@ -24,7 +37,7 @@ std::string OutputRecordPath(const CProject& project);
 // did not write (folders only when empty), then records this run's output.
 // After an incomplete run nothing is removed, and the record keeps the
 // earlier entries beside the new ones. Failures are not reported: at worst a
-// stale page stays.
+// stale page stays. A record whose lines do not change is left untouched.
 void UpdateOutputRecord(const CProject& project, const WrittenOutput& written, bool complete);
 
 }  // namespace tavolin

@@ -68,19 +68,20 @@ bool PageOutput::WriteText(std::string_view text) {
   return !writeError_;
 }
 
-void PageOutput::ClosePage() {
-  if (!file_.IsOpen()) return;
+bool PageOutput::ClosePage() {
+  if (!file_.IsOpen()) return false;
   Flush();
+  bool inPlace = false;
   if (writeError_ || cancel_.load()) {
     file_.Abandon();
   } else {
     switch (file_.Commit()) {
       case ReplacingFile::Outcome::kUnchanged:
         ++unchanged_;
-        written_.push_back(path_);
+        inPlace = true;
         break;
       case ReplacingFile::Outcome::kReplaced:
-        written_.push_back(path_);
+        inPlace = true;
         break;
       case ReplacingFile::Outcome::kFailed:
         WriteFailed();
@@ -88,6 +89,7 @@ void PageOutput::ClosePage() {
     }
   }
   buffer_.clear();  // the capacity serves the next page of the run
+  return inPlace;
 }
 
 void PageOutput::Flush() {

@@ -7,8 +7,6 @@
 #include <atomic>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "listing/replacing_file.h"
 
@@ -32,8 +30,10 @@ class PageOutput {
   // page has met a write error.
   bool WriteText(std::string_view text);
   // Puts the complete page in place; afterwards no page is open. A page left
-  // unfinished by a cancelled run is dropped, and the old one stays.
-  void ClosePage();
+  // unfinished by a cancelled run is dropped, and the old one stays. True
+  // when the page is in place, put there or found unchanged; the caller
+  // keeps the record of which pages those are.
+  bool ClosePage();
 
   // Text kept in memory instead of a file, converted like a page's text, to
   // be taken with TakeText: a piece of a page made on another thread.
@@ -46,10 +46,7 @@ class PageOutput {
   bool IsOpen() const { return textOnly_ || file_.IsOpen(); }
   // A page could not be opened or not be written completely in this run.
   bool Failed() const { return failed_; }
-  // Every page this run put in place or found unchanged, in the order written.
-  const std::vector<std::string>& PagesWritten() const { return written_; }
-  std::vector<std::string> TakePagesWritten() { return std::exchange(written_, {}); }
-  // How many of them were left untouched because their bytes had not changed.
+  // How many pages were left untouched because their bytes had not changed.
   size_t PagesUnchanged() const { return unchanged_; }
 
  private:
@@ -64,7 +61,6 @@ class PageOutput {
   bool textOnly_ = false;
   bool writeError_ = false;
   bool failed_ = false;
-  std::vector<std::string> written_;
   size_t unchanged_ = 0;
 };
 

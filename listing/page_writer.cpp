@@ -101,6 +101,7 @@ void PageWriter::BuildIndex() {
     if (parent[i] != kNone) index->children[next[parent[i]]++] = i;
   }
   written_.assign(count, false);
+  pageInPlace_.assign(count, false);
 }
 
 size_t PageWriter::PositionOf(uint64_t id) const {
@@ -122,7 +123,7 @@ bool PageWriter::WriteSinglePage() {
   WriteFolderSection(kRootId);
   WriteFooter();
   WritePageEnd();
-  output_.ClosePage();
+  mainPageInPlace_ = output_.ClosePage();
   return true;
 }
 
@@ -133,7 +134,7 @@ bool PageWriter::WriteFolderPages() {
   WriteFolderSection(kRootId);
   // The root's section closes the main page; without a listed file the page
   // stays as it is, without footer and end.
-  output_.ClosePage();
+  if (output_.IsOpen()) mainPageInPlace_ = output_.ClosePage();
   return true;
 }
 
@@ -231,9 +232,18 @@ bool PageWriter::WriteSection(size_t position) {
   if (PagePerFolder()) {
     WriteFooter();
     WritePageEnd();
-    output_.ClosePage();
+    ClosePageOf(position);
   }
   return true;
+}
+
+void PageWriter::ClosePageOf(size_t position) {
+  const bool inPlace = output_.ClosePage();
+  if (folders_[position].Id == kRootId) {
+    mainPageInPlace_ = inPlace;
+  } else if (inPlace) {
+    pageInPlace_[position] = true;
+  }
 }
 
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
@@ -281,11 +291,24 @@ bool PageWriter::MakeBucketFolder(const std::string& path) {
   return false;
 }
 
+// Folder pages by id; a folder whose id lies outside the list's range (never
+// one of the scan's) is named by its path instead.
 WrittenOutput PageWriter::Written() const {
   WrittenOutput written;
-  written.files = output_.PagesWritten();
-  written.files.insert(written.files.end(), helperPages_.begin(), helperPages_.end());
+  if (mainPageInPlace_) written.files.push_back(links_.MainPagePath());
   if (!head_.StyleSheetPath().empty()) written.files.push_back(head_.StyleSheetPath());
+  written.bucketed = project_.TABLE_MODE == 3;
+  written.folderPages.assign(folders_.size() + 1, false);
+  for (size_t position = 0; position < pageInPlace_.size(); ++position) {
+    if (!pageInPlace_[position]) continue;
+    const uint64_t id = folders_[position].Id;
+    if (id < written.folderPages.size()) {
+      written.folderPages[id] = true;
+    } else {
+      written.files.push_back(written.bucketed ? links_.Mode3PagePath(id)
+                                               : links_.Mode2PagePath(id));
+    }
+  }
   written.folders = bucketFolders_;
   return written;
 }

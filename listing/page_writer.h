@@ -129,6 +129,7 @@ class PageWriter {
   bool IsListed(const CFolderNode& folder) const;
   bool WriteSection(size_t position);
   bool OpenFolderPage(const CFolderNode& folder);
+  void ClosePageOf(size_t position);
   void WriteHeading(const CFolderNode& folder);
   void WriteSummary(const CFolderNode& folder);
   void CreateBucketFolders();
@@ -167,8 +168,10 @@ class PageWriter {
   // Folder positions on the path of the folder being written, with the
   // length of relPath_ up to and including each.
   std::vector<std::pair<size_t, size_t>> pathStack_;
-  // What the helper threads put in place.
-  std::vector<std::string> helperPages_;
+  // Pages put in place or found unchanged: the main page, and a bit per
+  // folder position for the folder pages (this writer's and its helpers').
+  bool mainPageInPlace_ = false;
+  std::vector<bool> pageInPlace_;
   size_t helperPagesUnchanged_ = 0;
   bool helpersFailed_ = false;
   std::vector<std::string> bucketFolders_;

@@ -49,6 +49,7 @@ PageWriter::PageWriter(const PageWriter& main, RunReporter& reporter, HelperKey)
       filterSort_(main.filterSort_),
       index_(main.index_) {
   written_.assign(folders_.size(), false);
+  pageInPlace_.assign(folders_.size(), false);
 }
 
 std::vector<size_t> PageWriter::DepthFirstOrder(size_t start, bool sectionsOnly) const {
@@ -147,9 +148,9 @@ std::vector<std::unique_ptr<PageWriter>> PageWriter::MakeHelpers(size_t count,
 
 void PageWriter::TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>& helpers) {
   for (const auto& helper : helpers) {
-    std::vector<std::string> pages = helper->output_.TakePagesWritten();
-    helperPages_.insert(helperPages_.end(), std::make_move_iterator(pages.begin()),
-                        std::make_move_iterator(pages.end()));
+    for (size_t position = 0; position < pageInPlace_.size(); ++position) {
+      if (helper->pageInPlace_[position]) pageInPlace_[position] = true;
+    }
     helperPagesUnchanged_ += helper->output_.PagesUnchanged();
     helpersFailed_ = helpersFailed_ || helper->Failed();
   }

@@ -44,15 +44,14 @@ bool ReplacingFile::Open(const std::string& path) {
   error_.clear();
   writeFailed_ = false;
   matched_ = 0;
+  oldSize_ = 0;
   targetAbsent_ = false;
   path_ = path;
   const size_t slash = path.rfind('/');
   folder_ = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
   if (!OpenOldForComparison(path)) return false;
-  if (!OpenTemporary()) {
-    CloseOld();
-    return false;
-  }
+  if (old_ < 0 && !OpenTemporary()) return false;
+  open_ = true;
   return true;
 }
 
@@ -70,6 +69,7 @@ bool ReplacingFile::OpenOldForComparison(const std::string& path) {
   old_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (old_ < 0) return true;  // unreadable: simply replaced
   if (::fstat(old_, &info) != 0 || !S_ISREG(info.st_mode)) CloseOld();
+  oldSize_ = static_cast<uint64_t>(info.st_size);
   return true;
 }
 
@@ -99,21 +99,30 @@ bool ReplacingFile::OpenTemporary() {
 bool ReplacingFile::Write(std::string_view data) {
   if (!IsOpen() || writeFailed_) return false;
   if (old_ >= 0) {
-    compare_.resize(data.size());
-    const ssize_t got = ReadAt(old_, compare_.data(), data.size(), matched_);
-    if (got == static_cast<ssize_t>(data.size()) &&
-        std::memcmp(compare_.data(), data.data(), data.size()) == 0) {
-      matched_ += data.size();
-      return true;
+    // Bytes beyond the old file's end differ without a look at them.
+    if (matched_ + data.size() <= oldSize_) {
+      compare_.resize(data.size());
+      const ssize_t got = ReadAt(old_, compare_.data(), data.size(), matched_);
+      if (got == static_cast<ssize_t>(data.size()) &&
+          std::memcmp(compare_.data(), data.data(), data.size()) == 0) {
+        matched_ += data.size();
+        return true;
+      }
     }
     if (!Diverge()) return false;
   }
   return Append(data);
 }
 
-// The new bytes differ from the old file from here on: the part that matched
-// is copied over from the old file, and writing goes on normally.
+// The new bytes differ from the old file from here on: the new file is made,
+// the part that matched is copied over from the old file, and writing goes
+// on normally.
 bool ReplacingFile::Diverge() {
+  if (temp_ < 0 && !OpenTemporary()) {
+    CloseOld();
+    writeFailed_ = true;
+    return false;
+  }
   std::string chunk;
   for (uint64_t offset = 0; offset < matched_;) {
     chunk.resize(static_cast<size_t>(std::min<uint64_t>(kCopyChunk, matched_ - offset)));
@@ -148,8 +157,9 @@ bool ReplacingFile::Append(std::string_view data) {
 ReplacingFile::Outcome ReplacingFile::Commit() {
   if (!IsOpen()) return Outcome::kFailed;
   if (!writeFailed_ && old_ >= 0) {
-    char next = 0;
-    if (ReadAt(old_, &next, 1, matched_) == 0) {
+    // Files of a run are replaced whole, never changed in place: the size
+    // the old file had when it was opened is still its size.
+    if (matched_ == oldSize_) {
       Abandon();  // the old file ends where the new bytes end: it stays untouched
       return Outcome::kUnchanged;
     }
@@ -159,6 +169,7 @@ ReplacingFile::Outcome ReplacingFile::Commit() {
     Abandon();
     return Outcome::kFailed;
   }
+  open_ = false;
   return Outcome::kReplaced;
 }
 
@@ -208,6 +219,7 @@ bool ReplacingFile::PutInPlace() {
 }
 
 void ReplacingFile::Abandon() {
+  open_ = false;
   CloseOld();
   if (temp_ >= 0) ::close(temp_);
   temp_ = -1;

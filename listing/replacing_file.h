@@ -3,8 +3,9 @@
 // complete (where there was no file, by a link that fails if one appeared): the path always holds either the old or the new complete file,
 // also when the run is killed, the disk fills up or two runs write at once. A
 // symbolic link at the path is replaced, never written through. While the new
-// bytes equal the old file's nothing is written at all, and a file whose new
-// bytes equal the old ones is left untouched (its time stays).
+// bytes equal the old file's nothing is written at all, not even a new file
+// made, and a file whose new bytes equal the old ones is left untouched (its
+// time stays): a run over unchanged pages costs little more than reading them.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // False when the file cannot be made; `error` gives the system's reason.
+  // Where an old file is compared, the new one is made only once the bytes
+  // differ, and a failure to make it is a write error.
   bool Open(const std::string& path);
   // False on a write error (the file stays open until Commit or Abandon).
   bool Write(std::string_view data);
@@ -31,7 +34,7 @@ class ReplacingFile {
   // Drops the new bytes; the old file stays as it was.
   void Abandon();
 
-  bool IsOpen() const { return temp_ >= 0; }
+  bool IsOpen() const { return open_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -46,7 +49,9 @@ class ReplacingFile {
 
   std::string path_;
   std::string folder_;
+  bool open_ = false;
   int old_ = -1;          // the existing file, while the new bytes still match it
+  uint64_t oldSize_ = 0;
   uint64_t matched_ = 0;  // bytes of the old file the new ones have matched so far
   bool targetAbsent_ = false;  // nothing was at the path when the file was opened
   int temp_ = -1;

@@ -1,5 +1,10 @@
 #include "listing/work.h"
 
+#include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "listing/json_listing.h"
 #include "listing/output_record.h"
 #include "listing/page_writer.h"
@@ -14,6 +19,15 @@ namespace {
 
 // Beyond a few threads the writing waits for the disk, not for formatting.
 constexpr unsigned kMostWriterThreads = 4;
+
+// The tree was made and freed largely on the scan's threads, whose memory
+// the allocator keeps for them; handed back to the system, it does not add
+// to the record's memory on this thread.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
 
 }  // namespace
 
@@ -36,6 +50,18 @@ void CWork::ReportUnreadable(const FolderTree& tree) {
 
 RunOutcome CWork::Run() {
   RunOutcome outcome;
+  const std::optional<WrittenOutput> written = ScanAndWrite(outcome);
+  ReturnFreedMemory();
+  if (written) {
+    UpdateOutputRecord(project_, *written, !Cancel.load() && !outcome.PagesFailed);
+  }
+  outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
+  return outcome;
+}
+
+// The tree lives only in here: the record of a page per folder is made once
+// its memory is free again.
+std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
   outcome.SourceUnreadable = tree.SourceUnreadable;
   ReportUnreadable(tree);
@@ -44,30 +70,28 @@ RunOutcome CWork::Run() {
 
   const int mode = project_.TABLE_MODE;
   outcome.LayoutUnknown = mode < 0 || mode > 3;
-  if (!Cancel.load() && !outcome.LayoutUnknown) {
-    PageWriter writer(project_, environment_, tree, Cancel, reporter_, ProcessorsAllowed(kMostWriterThreads));
-    if (mode == 0 || mode == 1) {
-      writer.WriteSinglePage();
-    } else {
-      writer.WriteFolderPages();
-    }
-    outcome.PagesFailed = writer.Failed();
-    WrittenOutput written = writer.Written();
-    outcome.PagesWritten = written.files.size();
-    outcome.PagesUnchanged = writer.PagesUnchanged();
-    outcome.NothingWritten = written.files.empty();
-    // In the record, so that turning the listing off removes it again.
-    if (!Cancel.load() && JsonListingOn(project_)) {
-      if (WriteJsonListing(project_, tree, Cancel, reporter_)) {
-        written.files.push_back(JsonListingPath(project_));
-      } else {
-        outcome.PagesFailed = true;
-      }
-    }
-    UpdateOutputRecord(project_, written, !Cancel.load() && !outcome.PagesFailed);
+  if (Cancel.load() || outcome.LayoutUnknown) return std::nullopt;
+  PageWriter writer(project_, environment_, tree, Cancel, reporter_,
+                    ProcessorsAllowed(kMostWriterThreads));
+  if (mode == 0 || mode == 1) {
+    writer.WriteSinglePage();
+  } else {
+    writer.WriteFolderPages();
   }
-  outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
-  return outcome;
+  outcome.PagesFailed = writer.Failed();
+  WrittenOutput written = writer.Written();
+  outcome.PagesWritten = written.FileCount();
+  outcome.PagesUnchanged = writer.PagesUnchanged();
+  outcome.NothingWritten = outcome.PagesWritten == 0;
+  // In the record, so that turning the listing off removes it again.
+  if (!Cancel.load() && JsonListingOn(project_)) {
+    if (WriteJsonListing(project_, tree, Cancel, reporter_)) {
+      written.files.push_back(JsonListingPath(project_));
+    } else {
+      outcome.PagesFailed = true;
+    }
+  }
+  return written;
 }
 
 }  // namespace tavolin

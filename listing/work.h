@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "listing/output_record.h"
 
 namespace tavolin {
 
@@ -72,6 +75,9 @@ class CWork {
 
  private:
   void ReportUnreadable(const FolderTree& tree);
+  // Scans, sorts and writes the pages; nothing when no page was to be
+  // written (unknown layout, cancelled scan).
+  std::optional<WrittenOutput> ScanAndWrite(RunOutcome& outcome);
 
   const CProject& project_;
   const RunEnvironment environment_;

@@ -1,6 +1,7 @@
 #include "listing/output_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,89 @@ TEST(OutputRecord, RemovesOnlyWhatARunOfThisTitleCanWrite) {
   const std::string record = testing::ReadBytes(OutputRecordPath(project));
   EXPECT_NE(record.find("\nF index.html\n"), std::string::npos) << record;
   EXPECT_EQ(record.find("index-7"), std::string::npos) << record;
+}
+
+WrittenOutput FolderPages(const CProject& project, std::initializer_list<uint64_t> ids,
+                          bool bucketed) {
+  WrittenOutput written;
+  written.files = {project.OUTPUT_FOLDER + "index.html", project.OUTPUT_FOLDER + "index.css"};
+  written.bucketed = bucketed;
+  written.folderPages.assign(1200, false);
+  for (const uint64_t id : ids) written.folderPages[id] = true;
+  if (bucketed) {
+    for (const char* folder : {"index--", "index--/0", "index--/1"}) {
+      written.folders.push_back(project.OUTPUT_FOLDER + folder);
+    }
+  }
+  return written;
+}
+
+// The record's lines after its comment line.
+std::string RecordLines(const CProject& project) {
+  const std::string record = testing::ReadBytes(OutputRecordPath(project));
+  EXPECT_TRUE(record.starts_with("# ")) << record;
+  return record.substr(record.find('\n') + 1);
+}
+
+void MakeFiles(const fs::path& out, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    fs::create_directories((out / path).parent_path());
+    std::ofstream(out / path) << "page";
+  }
+}
+
+// The record lists files, then folders, each in byte order of their paths
+// (a later run and older ones read it so); a page no longer written is
+// removed, and a record that does not change keeps its file.
+TEST(OutputRecord, LinesInPathOrderAndThePageOfARemovedFolderRemoved) {
+  struct Case {
+    bool bucketed;
+    std::string lines;  // after the first run
+    std::string stalePage;
+  };
+  const std::vector<Case> cases = {
+      {false,
+       "F index-10.html\nF index-1000.html\nF index-2.html\nF index-9.html\nF index.css\n"
+       "F index.html\n",
+       "index-9.html"},
+      {true,
+       "F index--/0/index-10.html\nF index--/0/index-2.html\nF index--/0/index-9.html\n"
+       "F index--/1/index-1000.html\nF index.css\nF index.html\n"
+       "D index--\nD index--/0\nD index--/1\n",
+       "index--/0/index-9.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bucketed ? "bucketed" : "beside the main page");
+    TempFolder out{"tavolin-record"};
+    CProject project = testing::DefaultProject();
+    project.OUTPUT_FOLDER = out.Slash();
+    const WrittenOutput first = FolderPages(project, {2, 9, 10, 1000}, c.bucketed);
+    std::vector<std::string> files;
+    for (const std::string& path : WrittenFilePaths(project, first)) {
+      files.push_back(path.substr(out.Slash().size()));
+    }
+    MakeFiles(out.Path(), files);
+    UpdateOutputRecord(project, first, true);
+    EXPECT_EQ(RecordLines(project), c.lines);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(OutputRecordPath(project).c_str(), &before), 0);
+    UpdateOutputRecord(project, first, true);
+    struct stat after {};
+    ASSERT_EQ(::stat(OutputRecordPath(project).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // Folder 9 is gone; a cancelled run removes nothing and forgets nothing.
+    const WrittenOutput second = FolderPages(project, {2, 10, 1000}, c.bucketed);
+    UpdateOutputRecord(project, second, false);
+    EXPECT_TRUE(fs::exists(out.Path() / c.stalePage));
+    EXPECT_EQ(RecordLines(project), c.lines);
+    UpdateOutputRecord(project, second, true);
+    EXPECT_FALSE(fs::exists(out.Path() / c.stalePage));
+    std::string lines = c.lines;
+    lines.erase(lines.find("F " + c.stalePage + "\n"), c.stalePage.size() + 3);
+    EXPECT_EQ(RecordLines(project), lines);
+  }
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ void WritePage(const std::string& path, const std::string& text) {
   PageOutput output(cancel, reporter);
   ASSERT_TRUE(output.OpenOutput(path));
   output.WriteText(text);
-  output.ClosePage();
-  EXPECT_EQ(output.PagesWritten(), std::vector<std::string>{path});
+  EXPECT_TRUE(output.ClosePage());
 }
 
 TEST(PageOutput, UnchangedPageIsLeftUntouched) {

@@ -111,7 +111,8 @@ Written WritePages(const CProject& project, const FolderTree& tree, unsigned thr
   Written written;
   written.files = FilesBelow(project.OUTPUT_FOLDER);
   const WrittenOutput output = writer.Written();
-  written.record.insert(output.files.begin(), output.files.end());
+  const std::vector<std::string> files = WrittenFilePaths(project, output);
+  written.record.insert(files.begin(), files.end());
   written.record.insert(output.folders.begin(), output.folders.end());
   written.unchanged = writer.PagesUnchanged();
   written.failed = writer.Failed();
