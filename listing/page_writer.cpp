@@ -22,6 +22,12 @@ constexpr std::string_view kPageEnd = "</div>\n</body>\n</html>\n";
 constexpr std::string_view kEmptyCell = "&nbsp;";
 constexpr uint64_t kRootId = 1;
 
+// Text as a page holds it, every "\n" as "\r\n".
+std::string PageLines(std::string text) {
+  ReplaceAll(text, "\n", "\r\n");
+  return text;
+}
+
 // Cell openings by row kind (head, folder, file) and cell (F, S, D, C).
 constexpr std::array<std::array<std::string_view, 4>, 3> kCellOpenings{{
     {"<td class=\"col-file\">", "<td class=\"col-size\">", "<td class=\"col-date\">",
@@ -236,17 +242,31 @@ bool PageWriter::WriteSection(size_t position) {
   return true;
 }
 
+// The head differs from page to page only by the folder's path in the title,
+// which is written from the path texts kept from the previous folder.
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   const bool bucketed = project_.TABLE_MODE == 3;
   const std::string path =
       bucketed ? links_.Mode3PagePath(folder.Id) : links_.Mode2PagePath(folder.Id);
   if (!output_.OpenOutput(path)) return false;
-  const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(relPath_);
+  if (folderHeadStart_.empty()) PrepareFolderPageHead();
+  pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
+  output_.WriteConverted(folderHeadStart_);
+  output_.WriteText(pathTexts_.Title());
+  output_.WriteConverted(folderHeadEnd_);
+  return true;
+}
+
+void PageWriter::PrepareFolderPageHead() {
+  const bool bucketed = project_.TABLE_MODE == 3;
   const std::string base =
       bucketed ? "../../" + HtmlEscape(project_.OUTPUT_TITLE + project_.OUTPUT_EXT) : std::string();
-  output_.WriteText(Head(title, base));
-  output_.WriteText(kBodyStart);
-  return true;
+  PageHead::Parts parts = head_.MakePageHeadParts(base);
+  if (modern_) AddModernHeadParts(parts.beforeTitle, environment_.LanguageId);
+  AppendHtmlEscaped(parts.beforeTitle, project_.TEXT_FOLDERTITLE + " ");
+  parts.afterTitle += kBodyStart;
+  folderHeadStart_ = PageLines(parts.beforeTitle);
+  folderHeadEnd_ = PageLines(parts.afterTitle);
 }
 
 // Bucket folders for every id up to the largest listed one. Failures to make
@@ -292,22 +312,33 @@ WrittenOutput PageWriter::Written() const {
 
 void PageWriter::WriteHeading(const CFolderNode& folder) {
   const std::string id = std::to_string(folder.Id);
-  std::string heading;
   if (folder.Id == kRootId) {
-    heading = "<h1 id=\"F" + id + "F\">" + HtmlEscape(project_.TEXT_MAINTITLE) + "</h1>\n";
+    std::string heading =
+        "<h1 id=\"F" + id + "F\">" + HtmlEscape(project_.TEXT_MAINTITLE) + "</h1>\n";
     if (project_.LINK_HOME == "Y") heading += links_.HomeLink();
     output_.WriteText(heading);
     return;
   }
-  std::string_view path = relPath_;
-  if (path.starts_with('/')) path.remove_prefix(1);
-  if (path.ends_with('/')) path.remove_suffix(1);
   const std::string_view level = PagePerFolder() ? "h1" : "h2";
-  heading = "<" + std::string(level) + " id=\"F" + id + "F\">" +
-            HtmlEscape(project_.TEXT_FOLDERTITLE) + " " +
-            (modern_ ? FolderPathText(folder, path) : links_.NameText(path)) + "</" +
-            std::string(level) + ">\n";
-  output_.WriteText(heading);
+  headingStart_.clear();
+  headingStart_ += '<';
+  headingStart_ += level;
+  headingStart_ += " id=\"F";
+  headingStart_ += id;
+  headingStart_ += "F\">";
+  AppendHtmlEscaped(headingStart_, project_.TEXT_FOLDERTITLE);
+  headingStart_ += ' ';
+  output_.WriteText(headingStart_);
+  if (modern_) {
+    std::string_view path = relPath_;
+    if (path.starts_with('/')) path.remove_prefix(1);
+    if (path.ends_with('/')) path.remove_suffix(1);
+    output_.WriteText(FolderPathText(folder, path));
+  } else {
+    pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
+    output_.WriteText(pathTexts_.Heading());
+  }
+  output_.WriteText(PagePerFolder() ? "</h1>\n" : "</h2>\n");
 }
 
 // No line feed after the line: the next heading or the footer follows at once.

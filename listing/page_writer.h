@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/folder_path_texts.h"
 #include "listing/links.h"
 #include "listing/output_record.h"
 #include "listing/page_head.h"
@@ -129,6 +130,7 @@ class PageWriter {
   bool IsListed(const CFolderNode& folder) const;
   bool WriteSection(size_t position);
   bool OpenFolderPage(const CFolderNode& folder);
+  void PrepareFolderPageHead();
   void WriteHeading(const CFolderNode& folder);
   void WriteSummary(const CFolderNode& folder);
   void CreateBucketFolders();
@@ -176,6 +178,13 @@ class PageWriter {
 
   // The path below the source of the folder being written: "/", "/Photos/".
   std::string relPath_;
+  // Its texts in headings and titles, following relPath_ as it changes.
+  FolderPathTexts pathTexts_;
+  // What every folder page has before and after its path in the title, as
+  // page lines (CR LF); made with the first folder page.
+  std::string folderHeadStart_;
+  std::string folderHeadEnd_;
+  std::string headingStart_;
   // Reused per row, so a row costs no allocation.
   std::string row_;
   std::string nameCell_;
