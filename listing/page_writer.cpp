@@ -106,6 +106,24 @@ void PageWriter::BuildIndex() {
   for (size_t i = 0; i < count; ++i) {
     if (parent[i] != kNone) index->children[next[parent[i]]++] = i;
   }
+  std::vector<size_t>& depth = index->depth;
+  depth.assign(count, kNone);
+  std::vector<size_t> pending;
+  const size_t root = PositionOf(kRootId);
+  if (root != kNone) {
+    depth[root] = 0;
+    pending.push_back(root);
+  }
+  while (!pending.empty()) {
+    const size_t at = pending.back();
+    pending.pop_back();
+    for (size_t k = childBegin[at]; k < childBegin[at + 1]; ++k) {
+      const size_t child = index->children[k];
+      if (depth[child] != kNone) continue;
+      depth[child] = depth[at] + 1;
+      pending.push_back(child);
+    }
+  }
   written_.assign(count, false);
 }
 

@@ -86,6 +86,8 @@ class PageWriter {
   struct ListIndex {
     std::vector<size_t> positionById;
     std::vector<size_t> parent;
+    // Steps from the root (0); kNone for a folder the root does not reach.
+    std::vector<size_t> depth;
     std::vector<size_t> childBegin;
     std::vector<size_t> children;
   };
@@ -169,6 +171,7 @@ class PageWriter {
   // Folder positions on the path of the folder being written, with the
   // length of relPath_ up to and including each.
   std::vector<std::pair<size_t, size_t>> pathStack_;
+  std::vector<size_t> chainBuffer_;  // MoveTo's, kept for its capacity
   // What the helper threads put in place.
   std::vector<std::string> helperPages_;
   size_t helperPagesUnchanged_ = 0;
