@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/text.h"
+
 namespace tavolin {
 
 // The texts of a path are those of its parts ending with "/", one after the
@@ -54,10 +56,23 @@ void FolderPathTexts::KeepSharedLevels(std::string_view relPath) {
   plain_.resize(end.plain);
 }
 
+namespace {
+
+void AppendPageText(std::string& out, std::string_view part, LetterCase letterCase) {
+  const size_t start = out.size();
+  AppendNameText(out, part, letterCase);
+  if (part.find('\n') == std::string_view::npos) return;
+  std::string lines = out.substr(start);
+  ReplaceAll(lines, "\n", "\r\n");
+  out.replace(start, std::string::npos, lines);
+}
+
+}  // namespace
+
 void FolderPathTexts::Append(std::string_view part) {
   path_ += part;
-  AppendNameText(shown_, part, letterCase_);
-  if (SeparateTitle()) AppendNameText(plain_, part, LetterCase::Keep);
+  AppendPageText(shown_, part, letterCase_);
+  if (SeparateTitle()) AppendPageText(plain_, part, LetterCase::Keep);
 }
 
 std::string_view FolderPathTexts::Heading() const {

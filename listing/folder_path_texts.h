@@ -1,6 +1,7 @@
 // The page texts of the path of the folder being written, kept from one
 // folder to the next: walking folders in page order escapes each name once,
 // however deep the tree, instead of the whole path again for every folder.
+// The texts are page lines already: a line feed in a name is CR LF.
 #pragma once
 
 #include <string>
@@ -18,10 +19,11 @@ class FolderPathTexts {
   void Follow(std::string_view relPath, LetterCase letterCase);
 
   // The path as a heading shows it: without the "/" at either end, the case
-  // converted, invalid UTF-8 as U+FFFD, escaped (AppendNameText of the path).
+  // converted, invalid UTF-8 as U+FFFD, escaped (AppendNameText of the path),
+  // every "\n" as "\r\n".
   std::string_view Heading() const;
-  // The whole path with its case kept, invalid UTF-8 as U+FFFD, escaped: the
-  // form a page title gives it.
+  // The whole path with its case kept, invalid UTF-8 as U+FFFD, escaped, every
+  // "\n" as "\r\n": the form a page title gives it.
   std::string_view Title() const;
 
  private:

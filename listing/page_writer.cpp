@@ -270,7 +270,7 @@ bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   if (folderHeadStart_.empty()) PrepareFolderPageHead();
   pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
   output_.WriteConverted(folderHeadStart_);
-  output_.WriteText(pathTexts_.Title());
+  output_.WriteConverted(pathTexts_.Title());
   output_.WriteConverted(folderHeadEnd_);
   return true;
 }
@@ -354,7 +354,7 @@ void PageWriter::WriteHeading(const CFolderNode& folder) {
     output_.WriteText(FolderPathText(folder, path));
   } else {
     pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
-    output_.WriteText(pathTexts_.Heading());
+    output_.WriteConverted(pathTexts_.Heading());
   }
   output_.WriteText(PagePerFolder() ? "</h1>\n" : "</h2>\n");
 }

@@ -8,20 +8,25 @@
 namespace tavolin {
 namespace {
 
+std::string PageLines(std::string text) {
+  ReplaceAll(text, "\n", "\r\n");
+  return text;
+}
+
 // What a heading and a title show of a path when it is escaped as a whole.
 std::string WholeHeading(std::string_view path, LetterCase letterCase) {
   if (path.starts_with('/')) path.remove_prefix(1);
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string out;
   AppendNameText(out, path, letterCase);
-  return out;
+  return PageLines(out);
 }
 
-std::string WholeTitle(std::string_view path) { return HtmlEscape(SanitizeUtf8(path)); }
+std::string WholeTitle(std::string_view path) { return PageLines(HtmlEscape(SanitizeUtf8(path))); }
 
-// One sequence of paths: deeper, back up, sideways, elsewhere, a path whose
-// last part goes on without a "/", a part cut inside a UTF-8 sequence, the
-// case switched, and back to the top.
+// One sequence of paths: deeper, back up, sideways, a line feed, elsewhere, a
+// path whose last part goes on without a "/", a part cut inside a UTF-8
+// sequence, the case switched, and back to the top.
 TEST(FolderPathTexts, EveryStepEqualsThePathEscapedAsAWhole) {
   struct Step {
     std::string path;
@@ -33,6 +38,7 @@ TEST(FolderPathTexts, EveryStepEqualsThePathEscapedAsAWhole) {
       {"/a&b/<Q\"q>/", LetterCase::Keep},
       {"/a&b/<Q\"q>/caf\xC3\xA9/bad\xFF\xE2\x82/", LetterCase::Keep},
       {"/a&b/<Q\"q>/Other/", LetterCase::Keep},
+      {"/a&b/<Q\"q>/line\nbreak\n/", LetterCase::Keep},
       {"/a&b/", LetterCase::Keep},
       {"/x\xE2\x82/y/", LetterCase::Keep},
       {"/x\xE2\x82/y/z\xE2", LetterCase::Keep},
