@@ -87,7 +87,8 @@ void PageWriter::MoveTo(size_t position) {
   std::vector<size_t>& chain = chainBuffer_;
   chain.clear();
   size_t at = position;
-  for (; at != kNone && folders_[at].Id != kRootId && !onPath(at) && chain.size() <= folders_.size();
+  for (;
+       at != kNone && folders_[at].Id != kRootId && !onPath(at) && chain.size() <= folders_.size();
        at = index_->parent[at]) {
     chain.push_back(at);
   }

@@ -483,8 +483,8 @@ TEST(PageWriter, VeryDeepTree) {
 // path grows, shrinks and jumps; on one thread and on several, whose helpers
 // take the folders turn about.
 TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
-  const std::vector<std::string> names{"a&b",         "<Q\"q>",     "caf\xC3\xA9", "bad\xFF\xE2\x82",
-                                       "Mixed Case",  "x\xE2\x82", "line\nbreak", "%20#?"};
+  const std::vector<std::string> names{"a&b",        "<Q\"q>",    "caf\xC3\xA9", "bad\xFF\xE2\x82",
+                                       "Mixed Case", "x\xE2\x82", "line\nbreak", "%20#?"};
   FolderTree tree;
   std::vector<std::string> paths{"/"};
   tree.Folders.push_back(Folder(1, 0, "/", "/"));
@@ -502,15 +502,16 @@ TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
     if (level == 25) branchPoint = chain;
   }
   uint64_t branch = branchPoint;
-  for (size_t level = 0; level < 30; ++level) branch = add(branch, names[(level + 3) % names.size()]);
+  for (size_t level = 0; level < 30; ++level)
+    branch = add(branch, names[(level + 3) % names.size()]);
   add(1, "beside");
   FillTotals(tree);
 
   for (const int mode : {0, 2, 3}) {
     for (const std::string letterCase : {"O", "U"}) {
       for (const unsigned threads : {1u, 2u}) {
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << " case " << letterCase << " threads "
-                                        << threads);
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << mode << " case " << letterCase << " threads " << threads);
         CProject project = ExampleProject(mode);
         project.LINK_FILENAMES = letterCase;
         project.TEXT_FOLDERTITLE = "F<o>&\"lder:";
@@ -523,15 +524,15 @@ TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
           const std::string tag = mode == 0 ? "h2" : "h1";
           const std::string heading = "<" + tag + " id=\"F" + std::to_string(id) + "F\">" +
                                       HtmlEscape(project.TEXT_FOLDERTITLE) + " " +
-                                      links.NameText(path.substr(1, path.size() - 2)) + "</" +
-                                      tag + ">";
+                                      links.NameText(path.substr(1, path.size() - 2)) + "</" + tag +
+                                      ">";
           if (mode == 0) {
             EXPECT_NE(mainPage.find(heading), std::string::npos) << heading;
             continue;
           }
           const std::string name = "index-" + std::to_string(id) + ".html";
-          const std::string page = ReadPage(
-              run.out.Path() / (mode == 2 ? name : "index--/0/" + name));
+          const std::string page =
+              ReadPage(run.out.Path() / (mode == 2 ? name : "index--/0/" + name));
           EXPECT_NE(page.find(heading), std::string::npos) << heading;
           const std::string title =
               "<title>" + HtmlEscape(project.TEXT_FOLDERTITLE + " " + SanitizeUtf8(path)) +
