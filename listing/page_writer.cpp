@@ -338,16 +338,21 @@ void PageWriter::WriteHeading(const CFolderNode& folder) {
     return;
   }
   const std::string_view level = PagePerFolder() ? "h1" : "h2";
-  headingStart_.clear();
-  headingStart_ += '<';
-  headingStart_ += level;
-  headingStart_ += " id=\"F";
-  headingStart_ += id;
-  headingStart_ += "F\">";
-  AppendHtmlEscaped(headingStart_, project_.TEXT_FOLDERTITLE);
-  headingStart_ += ' ';
-  output_.WriteText(headingStart_);
-  if (modern_) {
+  headingPart_.clear();
+  headingPart_ += '<';
+  headingPart_ += level;
+  headingPart_ += " id=\"F";
+  headingPart_ += id;
+  headingPart_ += "F\">";
+  AppendHtmlEscaped(headingPart_, project_.TEXT_FOLDERTITLE);
+  headingPart_ += ' ';
+  output_.WriteText(headingPart_);
+  if (modern_ && FollowBreadcrumb(PositionOf(folder.Id))) {
+    output_.WriteText(crumbs_);
+    headingPart_.clear();
+    AppendNameText(headingPart_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES));
+    output_.WriteText(headingPart_);
+  } else if (modern_) {
     std::string_view path = relPath_;
     if (path.starts_with('/')) path.remove_prefix(1);
     if (path.ends_with('/')) path.remove_suffix(1);
@@ -452,6 +457,46 @@ std::string PageWriter::FolderPathText(const CFolderNode& folder, std::string_vi
     steps.push_back({links_.FolderHref((*it)->Id), links_.NameText((*it)->Name)});
   }
   return ClickablePath(steps);
+}
+
+// Up from the folder's parent to the deepest folder already linked above it;
+// only the links below that one are added. The links are those FolderPathText
+// makes: on a tree the root reaches, its walk up by ids meets the same
+// folders.
+bool PageWriter::FollowBreadcrumb(size_t position) {
+  if (position == kNone || index_->depth[position] == kNone || index_->depth[position] == 0) {
+    return false;
+  }
+  if (crumbs_.empty()) {
+    crumbs_ += "<a href=\"";
+    crumbs_ += links_.FolderHref(kRootId);
+    crumbs_ += "\">";
+    AppendHtmlEscaped(crumbs_, project_.TEXT_MAINTITLE);
+    crumbs_ += "</a> / ";
+    rootCrumbLength_ = crumbs_.size();
+  }
+  const auto linked = [this](size_t at) {
+    const size_t depth = index_->depth[at];
+    return depth <= crumbStack_.size() && crumbStack_[depth - 1].first == at;
+  };
+  std::vector<size_t>& chain = chainBuffer_;
+  chain.clear();
+  size_t at = index_->parent[position];
+  for (; index_->depth[at] > 0 && !linked(at); at = index_->parent[at]) chain.push_back(at);
+  crumbStack_.resize(index_->depth[at]);
+  crumbs_.resize(crumbStack_.empty() ? rootCrumbLength_ : crumbStack_.back().second);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) AppendCrumb(*it);
+  return true;
+}
+
+void PageWriter::AppendCrumb(size_t position) {
+  const CFolderNode& folder = folders_[position];
+  crumbs_ += "<a href=\"";
+  crumbs_ += links_.FolderHref(folder.Id);
+  crumbs_ += "\">";
+  AppendNameText(crumbs_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES));
+  crumbs_ += "</a> / ";
+  crumbStack_.emplace_back(position, crumbs_.size());
 }
 
 std::string PageWriter::MakeRow(std::string_view f, std::string_view s, std::string_view d,

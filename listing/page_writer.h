@@ -143,6 +143,10 @@ class PageWriter {
   std::string Head(std::string_view title, std::string_view base);
   RowExtras EntryExtras(std::string_view name, uint64_t size, int64_t modified);
   std::string FolderPathText(const CFolderNode& folder, std::string_view path) const;
+  // FolderPathText's links to the folders above the one at `position`, kept
+  // from the previous folder; false when the root does not reach it.
+  bool FollowBreadcrumb(size_t position);
+  void AppendCrumb(size_t position);
   void WritePageEnd();
   const std::string& DateText(int64_t time);
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
@@ -187,7 +191,13 @@ class PageWriter {
   // page lines (CR LF); made with the first folder page.
   std::string folderHeadStart_;
   std::string folderHeadEnd_;
-  std::string headingStart_;
+  std::string headingPart_;  // a heading is written in parts, one after another
+  // The modern look's links to the folders above the one being written, each
+  // followed by " / ", from the top; the positions of the folders linked,
+  // with the length of crumbs_ after each.
+  std::string crumbs_;
+  size_t rootCrumbLength_ = 0;
+  std::vector<std::pair<size_t, size_t>> crumbStack_;
   // Reused per row, so a row costs no allocation.
   std::string row_;
   std::string nameCell_;

@@ -7,6 +7,7 @@
 
 #include "listing/html_escape.h"
 #include "listing/links.h"
+#include "listing/modern_look.h"
 #include "listing/page_head.h"
 #include "listing/page_test_support.h"
 #include "listing/tree.h"
@@ -481,16 +482,18 @@ TEST(PageWriter, VeryDeepTree) {
 // they must read as the path escaped as a whole would. A chain of names that
 // need escaping, a branch that leaves it half way and one beside it, so the
 // path grows, shrinks and jumps; on one thread and on several, whose helpers
-// take the folders turn about.
+// take the folders turn about; in the modern look with a link per folder.
 TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
   const std::vector<std::string> names{"a&b",        "<Q\"q>",    "caf\xC3\xA9", "bad\xFF\xE2\x82",
                                        "Mixed Case", "x\xE2\x82", "line\nbreak", "%20#?"};
   FolderTree tree;
   std::vector<std::string> paths{"/"};
+  std::vector<uint64_t> parents{0};
   tree.Folders.push_back(Folder(1, 0, "/", "/"));
   const auto add = [&](uint64_t parent, const std::string& name) {
     const uint64_t id = tree.Folders.size() + 1;
     paths.push_back(paths[parent - 1] + name + "/");
+    parents.push_back(parent);
     tree.Folders.push_back(Folder(id, parent, name, paths.back()));
     AddFile(tree.Folders.back(), "f", 1);
     return id;
@@ -507,25 +510,38 @@ TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
   add(1, "beside");
   FillTotals(tree);
 
-  for (const int mode : {0, 2, 3}) {
+  for (const auto& [mode, modern] : std::vector<std::pair<int, bool>>{
+           {0, false}, {2, false}, {3, false}, {0, true}, {3, true}}) {
     for (const std::string letterCase : {"O", "U"}) {
       for (const unsigned threads : {1u, 2u}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "mode " << mode << " case " << letterCase << " threads " << threads);
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << " modern " << modern << " case "
+                                          << letterCase << " threads " << threads);
         CProject project = ExampleProject(mode);
         project.LINK_FILENAMES = letterCase;
         project.TEXT_FOLDERTITLE = "F<o>&\"lder:";
+        project.TEXT_MAINTITLE = "My <Files>";
+        if (modern) project.CSS_MODERN = "Y";
         PageRun run(project);
         ASSERT_TRUE(run.Write(tree, threads));
         const Links links(run.project);
+        const auto clickablePath = [&](uint64_t id) {
+          std::vector<PathStep> steps;
+          for (uint64_t at = id; at != 1; at = parents[at - 1]) {
+            steps.insert(steps.begin(),
+                         {links.FolderHref(at), links.NameText(tree.Folders[at - 1].Name)});
+          }
+          steps.insert(steps.begin(), {links.FolderHref(1), HtmlEscape(project.TEXT_MAINTITLE)});
+          return ClickablePath(steps);
+        };
         const std::string mainPage = ReadPage(run.out.Path() / "index.html");
         for (uint64_t id = 2; id <= tree.Folders.size(); ++id) {
           std::string_view path = paths[id - 1];
           const std::string tag = mode == 0 ? "h2" : "h1";
-          const std::string heading = "<" + tag + " id=\"F" + std::to_string(id) + "F\">" +
-                                      HtmlEscape(project.TEXT_FOLDERTITLE) + " " +
-                                      links.NameText(path.substr(1, path.size() - 2)) + "</" + tag +
-                                      ">";
+          const std::string heading =
+              "<" + tag + " id=\"F" + std::to_string(id) + "F\">" +
+              HtmlEscape(project.TEXT_FOLDERTITLE) + " " +
+              (modern ? clickablePath(id) : links.NameText(path.substr(1, path.size() - 2))) +
+              "</" + tag + ">";
           if (mode == 0) {
             EXPECT_NE(mainPage.find(heading), std::string::npos) << heading;
             continue;
