@@ -98,7 +98,17 @@ PageHead::PageHead(const CProject& project, RunReporter& reporter)
     : project_(project), reporter_(reporter), styleSheet_(StyleSheetText(project)) {}
 
 std::string PageHead::MakePageHead(std::string_view title, std::string_view base) {
-  std::string head =
+  Parts parts = MakePageHeadParts(base);
+  std::string head = std::move(parts.beforeTitle);
+  AppendHtmlEscaped(head, title);
+  head += parts.afterTitle;
+  return head;
+}
+
+PageHead::Parts PageHead::MakePageHeadParts(std::string_view base) {
+  Parts parts;
+  std::string& head = parts.beforeTitle;
+  head =
       "<!DOCTYPE html>\n<html>\n<head>\n"
       "<meta content=\"text/html; charset=utf-8\" http-equiv=\"Content-Type\">\n"
       "<meta content=\"IE=edge\" http-equiv=\"X-UA-Compatible\">\n";
@@ -108,21 +118,21 @@ std::string PageHead::MakePageHead(std::string_view title, std::string_view base
     head += "\">\n";
   }
   head += "<title>";
-  AppendHtmlEscaped(head, title);
-  head += "</title>\n";
+  std::string& tail = parts.afterTitle;
+  tail = "</title>\n";
   if (project_.CSS_EXTERN != "Y") {
-    head += "<style type=\"text/css\">\n";
-    head += styleSheet_;
-    head += "\n</style>\n</head>\n";
-    return head;
+    tail += "<style type=\"text/css\">\n";
+    tail += styleSheet_;
+    tail += "\n</style>\n</head>\n";
+    return parts;
   }
   // The space before the closing quote is part of the established page form;
   // browsers ignore it.
-  head += "<link href=\"";
-  AppendHtmlEscaped(head, project_.OUTPUT_TITLE);
-  head += ".css \" rel=\"stylesheet\" type=\"text/css\">\n</head>\n";
+  tail += "<link href=\"";
+  AppendHtmlEscaped(tail, project_.OUTPUT_TITLE);
+  tail += ".css \" rel=\"stylesheet\" type=\"text/css\">\n</head>\n";
   if (!styleSheetWritten_) WriteStyleSheetFile();
-  return head;
+  return parts;
 }
 
 void PageHead::WriteStyleSheetFile() {

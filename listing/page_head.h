@@ -30,6 +30,14 @@ class PageHead {
   // From the document type to "</head>\n"; the title is escaped, the base
   // address (when not empty) is not.
   std::string MakePageHead(std::string_view title, std::string_view base);
+  // The same head around its title: MakePageHead(title, base) is
+  // `beforeTitle`, the escaped title, then `afterTitle`. Pages that differ only
+  // in their titles make these once.
+  struct Parts {
+    std::string beforeTitle;
+    std::string afterTitle;
+  };
+  Parts MakePageHeadParts(std::string_view base);
 
   bool StyleSheetWritten() const { return styleSheetWritten_; }
   // The external style sheet could not be written.

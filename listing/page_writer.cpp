@@ -22,6 +22,12 @@ constexpr std::string_view kPageEnd = "</div>\n</body>\n</html>\n";
 constexpr std::string_view kEmptyCell = "&nbsp;";
 constexpr uint64_t kRootId = 1;
 
+// Text as a page holds it, every "\n" as "\r\n".
+std::string PageLines(std::string text) {
+  ReplaceAll(text, "\n", "\r\n");
+  return text;
+}
+
 // Cell openings by row kind (head, folder, file) and cell (F, S, D, C).
 constexpr std::array<std::array<std::string_view, 4>, 3> kCellOpenings{{
     {"<td class=\"col-file\">", "<td class=\"col-size\">", "<td class=\"col-date\">",
@@ -99,6 +105,24 @@ void PageWriter::BuildIndex() {
   std::vector<size_t> next(childBegin.begin(), childBegin.end() - 1);
   for (size_t i = 0; i < count; ++i) {
     if (parent[i] != kNone) index->children[next[parent[i]]++] = i;
+  }
+  std::vector<size_t>& depth = index->depth;
+  depth.assign(count, kNone);
+  std::vector<size_t> pending;
+  const size_t root = PositionOf(kRootId);
+  if (root != kNone) {
+    depth[root] = 0;
+    pending.push_back(root);
+  }
+  while (!pending.empty()) {
+    const size_t at = pending.back();
+    pending.pop_back();
+    for (size_t k = childBegin[at]; k < childBegin[at + 1]; ++k) {
+      const size_t child = index->children[k];
+      if (depth[child] != kNone) continue;
+      depth[child] = depth[at] + 1;
+      pending.push_back(child);
+    }
   }
   written_.assign(count, false);
   pageInPlace_.assign(count, false);
@@ -246,17 +270,31 @@ void PageWriter::ClosePageOf(size_t position) {
   }
 }
 
+// The head differs from page to page only by the folder's path in the title,
+// which is written from the path texts kept from the previous folder.
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   const bool bucketed = project_.TABLE_MODE == 3;
   const std::string path =
       bucketed ? links_.Mode3PagePath(folder.Id) : links_.Mode2PagePath(folder.Id);
   if (!output_.OpenOutput(path)) return false;
-  const std::string title = project_.TEXT_FOLDERTITLE + " " + SanitizeUtf8(relPath_);
+  if (folderHeadStart_.empty()) PrepareFolderPageHead();
+  pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
+  output_.WriteConverted(folderHeadStart_);
+  output_.WriteConverted(pathTexts_.Title());
+  output_.WriteConverted(folderHeadEnd_);
+  return true;
+}
+
+void PageWriter::PrepareFolderPageHead() {
+  const bool bucketed = project_.TABLE_MODE == 3;
   const std::string base =
       bucketed ? "../../" + HtmlEscape(project_.OUTPUT_TITLE + project_.OUTPUT_EXT) : std::string();
-  output_.WriteText(Head(title, base));
-  output_.WriteText(kBodyStart);
-  return true;
+  PageHead::Parts parts = head_.MakePageHeadParts(base);
+  if (modern_) AddModernHeadParts(parts.beforeTitle, environment_.LanguageId);
+  AppendHtmlEscaped(parts.beforeTitle, project_.TEXT_FOLDERTITLE + " ");
+  parts.afterTitle += kBodyStart;
+  folderHeadStart_ = PageLines(parts.beforeTitle);
+  folderHeadEnd_ = PageLines(parts.afterTitle);
 }
 
 // Bucket folders for every id up to the largest listed one. Failures to make
@@ -315,22 +353,38 @@ WrittenOutput PageWriter::Written() const {
 
 void PageWriter::WriteHeading(const CFolderNode& folder) {
   const std::string id = std::to_string(folder.Id);
-  std::string heading;
   if (folder.Id == kRootId) {
-    heading = "<h1 id=\"F" + id + "F\">" + HtmlEscape(project_.TEXT_MAINTITLE) + "</h1>\n";
+    std::string heading =
+        "<h1 id=\"F" + id + "F\">" + HtmlEscape(project_.TEXT_MAINTITLE) + "</h1>\n";
     if (project_.LINK_HOME == "Y") heading += links_.HomeLink();
     output_.WriteText(heading);
     return;
   }
-  std::string_view path = relPath_;
-  if (path.starts_with('/')) path.remove_prefix(1);
-  if (path.ends_with('/')) path.remove_suffix(1);
   const std::string_view level = PagePerFolder() ? "h1" : "h2";
-  heading = "<" + std::string(level) + " id=\"F" + id + "F\">" +
-            HtmlEscape(project_.TEXT_FOLDERTITLE) + " " +
-            (modern_ ? FolderPathText(folder, path) : links_.NameText(path)) + "</" +
-            std::string(level) + ">\n";
-  output_.WriteText(heading);
+  headingPart_.clear();
+  headingPart_ += '<';
+  headingPart_ += level;
+  headingPart_ += " id=\"F";
+  headingPart_ += id;
+  headingPart_ += "F\">";
+  AppendHtmlEscaped(headingPart_, project_.TEXT_FOLDERTITLE);
+  headingPart_ += ' ';
+  output_.WriteText(headingPart_);
+  if (modern_ && FollowBreadcrumb(PositionOf(folder.Id))) {
+    output_.WriteText(crumbs_);
+    headingPart_.clear();
+    AppendNameText(headingPart_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES));
+    output_.WriteText(headingPart_);
+  } else if (modern_) {
+    std::string_view path = relPath_;
+    if (path.starts_with('/')) path.remove_prefix(1);
+    if (path.ends_with('/')) path.remove_suffix(1);
+    output_.WriteText(FolderPathText(folder, path));
+  } else {
+    pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
+    output_.WriteConverted(pathTexts_.Heading());
+  }
+  output_.WriteText(PagePerFolder() ? "</h1>\n" : "</h2>\n");
 }
 
 // No line feed after the line: the next heading or the footer follows at once.
@@ -426,6 +480,46 @@ std::string PageWriter::FolderPathText(const CFolderNode& folder, std::string_vi
     steps.push_back({links_.FolderHref((*it)->Id), links_.NameText((*it)->Name)});
   }
   return ClickablePath(steps);
+}
+
+// Up from the folder's parent to the deepest folder already linked above it;
+// only the links below that one are added. The links are those FolderPathText
+// makes: on a tree the root reaches, its walk up by ids meets the same
+// folders.
+bool PageWriter::FollowBreadcrumb(size_t position) {
+  if (position == kNone || index_->depth[position] == kNone || index_->depth[position] == 0) {
+    return false;
+  }
+  if (crumbs_.empty()) {
+    crumbs_ += "<a href=\"";
+    crumbs_ += links_.FolderHref(kRootId);
+    crumbs_ += "\">";
+    AppendHtmlEscaped(crumbs_, project_.TEXT_MAINTITLE);
+    crumbs_ += "</a> / ";
+    rootCrumbLength_ = crumbs_.size();
+  }
+  const auto linked = [this](size_t at) {
+    const size_t depth = index_->depth[at];
+    return depth <= crumbStack_.size() && crumbStack_[depth - 1].first == at;
+  };
+  std::vector<size_t>& chain = chainBuffer_;
+  chain.clear();
+  size_t at = index_->parent[position];
+  for (; index_->depth[at] > 0 && !linked(at); at = index_->parent[at]) chain.push_back(at);
+  crumbStack_.resize(index_->depth[at]);
+  crumbs_.resize(crumbStack_.empty() ? rootCrumbLength_ : crumbStack_.back().second);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) AppendCrumb(*it);
+  return true;
+}
+
+void PageWriter::AppendCrumb(size_t position) {
+  const CFolderNode& folder = folders_[position];
+  crumbs_ += "<a href=\"";
+  crumbs_ += links_.FolderHref(folder.Id);
+  crumbs_ += "\">";
+  AppendNameText(crumbs_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES));
+  crumbs_ += "</a> / ";
+  crumbStack_.emplace_back(position, crumbs_.size());
 }
 
 std::string PageWriter::MakeRow(std::string_view f, std::string_view s, std::string_view d,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/folder_path_texts.h"
 #include "listing/links.h"
 #include "listing/output_record.h"
 #include "listing/page_head.h"
@@ -85,6 +86,8 @@ class PageWriter {
   struct ListIndex {
     std::vector<size_t> positionById;
     std::vector<size_t> parent;
+    // Steps from the root (0); kNone for a folder the root does not reach.
+    std::vector<size_t> depth;
     std::vector<size_t> childBegin;
     std::vector<size_t> children;
   };
@@ -130,6 +133,7 @@ class PageWriter {
   bool WriteSection(size_t position);
   bool OpenFolderPage(const CFolderNode& folder);
   void ClosePageOf(size_t position);
+  void PrepareFolderPageHead();
   void WriteHeading(const CFolderNode& folder);
   void WriteSummary(const CFolderNode& folder);
   void CreateBucketFolders();
@@ -140,6 +144,10 @@ class PageWriter {
   std::string Head(std::string_view title, std::string_view base);
   RowExtras EntryExtras(std::string_view name, uint64_t size, int64_t modified);
   std::string FolderPathText(const CFolderNode& folder, std::string_view path) const;
+  // FolderPathText's links to the folders above the one at `position`, kept
+  // from the previous folder; false when the root does not reach it.
+  bool FollowBreadcrumb(size_t position);
+  void AppendCrumb(size_t position);
   void WritePageEnd();
   const std::string& DateText(int64_t time);
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
@@ -168,6 +176,7 @@ class PageWriter {
   // Folder positions on the path of the folder being written, with the
   // length of relPath_ up to and including each.
   std::vector<std::pair<size_t, size_t>> pathStack_;
+  std::vector<size_t> chainBuffer_;  // MoveTo's, kept for its capacity
   // Pages put in place or found unchanged: the main page, and a bit per
   // folder position for the folder pages (this writer's and its helpers').
   bool mainPageInPlace_ = false;
@@ -179,6 +188,19 @@ class PageWriter {
 
   // The path below the source of the folder being written: "/", "/Photos/".
   std::string relPath_;
+  // Its texts in headings and titles, following relPath_ as it changes.
+  FolderPathTexts pathTexts_;
+  // What every folder page has before and after its path in the title, as
+  // page lines (CR LF); made with the first folder page.
+  std::string folderHeadStart_;
+  std::string folderHeadEnd_;
+  std::string headingPart_;  // a heading is written in parts, one after another
+  // The modern look's links to the folders above the one being written, each
+  // followed by " / ", from the top; the positions of the folders linked,
+  // with the length of crumbs_ after each.
+  std::string crumbs_;
+  size_t rootCrumbLength_ = 0;
+  std::vector<std::pair<size_t, size_t>> crumbStack_;
   // Reused per row, so a row costs no allocation.
   std::string row_;
   std::string nameCell_;

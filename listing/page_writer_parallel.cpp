@@ -72,6 +72,8 @@ std::vector<size_t> PageWriter::DepthFirstOrder(size_t start, bool sectionsOnly)
   return order;
 }
 
+// Up from `position` to the deepest folder of the current path above it: the
+// names below that one are all that is added, wherever the previous folder was.
 void PageWriter::MoveTo(size_t position) {
   const CFolderNode& folder = folders_[position];
   if (folder.Id == kRootId) {
@@ -79,28 +81,27 @@ void PageWriter::MoveTo(size_t position) {
     pathStack_.clear();
     return;
   }
-  const size_t parent = index_->parent[position];
-  while (!pathStack_.empty() && pathStack_.back().first != parent) pathStack_.pop_back();
-  if (pathStack_.empty()) {
-    // Not below the previous folder: the chain up from here, as SetPath.
-    std::vector<size_t> chain;
-    for (size_t at = position;
-         at != kNone && folders_[at].Id != kRootId && chain.size() <= folders_.size();
-         at = index_->parent[at]) {
-      chain.push_back(at);
-    }
-    relPath_ = "/";
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      relPath_ += folders_[*it].Name;
-      relPath_ += '/';
-      pathStack_.emplace_back(*it, relPath_.size());
-    }
-    return;
+  const auto onPath = [this](size_t at) {
+    const size_t depth = index_->depth[at];
+    return depth != kNone && depth <= pathStack_.size() && pathStack_[depth - 1].first == at;
+  };
+  std::vector<size_t>& chain = chainBuffer_;
+  chain.clear();
+  size_t at = position;
+  for (;
+       at != kNone && folders_[at].Id != kRootId && !onPath(at) && chain.size() <= folders_.size();
+       at = index_->parent[at]) {
+    chain.push_back(at);
   }
-  relPath_.resize(pathStack_.back().second);
-  relPath_ += folder.Name;
-  relPath_ += '/';
-  pathStack_.emplace_back(position, relPath_.size());
+  const bool below = at != kNone && folders_[at].Id != kRootId && onPath(at);
+  pathStack_.resize(below ? index_->depth[at] : 0);
+  relPath_.resize(pathStack_.empty() ? 0 : pathStack_.back().second);
+  if (pathStack_.empty()) relPath_ = "/";
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    relPath_ += folders_[*it].Name;
+    relPath_ += '/';
+    pathStack_.emplace_back(*it, relPath_.size());
+  }
 }
 
 // The path lengths come from a walk like MoveTo's, without the texts.

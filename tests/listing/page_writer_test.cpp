@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <regex>
 
+#include "listing/html_escape.h"
+#include "listing/links.h"
+#include "listing/modern_look.h"
 #include "listing/page_head.h"
 #include "listing/page_test_support.h"
 #include "listing/tree.h"
@@ -76,8 +79,8 @@ struct PageRun {
     environment.LanguageId = languageId;
     environment.ProductUrl = std::string(kProductUrl);
   }
-  bool Write(const FolderTree& tree) {
-    PageWriter writer(project, environment, tree, cancel, reporter);
+  bool Write(const FolderTree& tree, unsigned threads = 1) {
+    PageWriter writer(project, environment, tree, cancel, reporter, threads);
     const bool mode01 = project.TABLE_MODE == 0 || project.TABLE_MODE == 1;
     const bool result = mode01 ? writer.WriteSinglePage() : writer.WriteFolderPages();
     failed = writer.Failed();
@@ -472,6 +475,88 @@ TEST(PageWriter, VeryDeepTree) {
     EXPECT_NE(page.find(mode == 0 ? "<h2 id=\"F20000F\">" : ">" + path + "leaf</a>"),
               std::string::npos);
     EXPECT_TRUE(page.ends_with(kPageEnd));
+  }
+}
+
+// Headings and titles are made from the path texts of the previous folder;
+// they must read as the path escaped as a whole would. A chain of names that
+// need escaping, a branch that leaves it half way and one beside it, so the
+// path grows, shrinks and jumps; on one thread and on several, whose helpers
+// take the folders turn about; in the modern look with a link per folder.
+TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
+  const std::vector<std::string> names{"a&b",        "<Q\"q>",    "caf\xC3\xA9", "bad\xFF\xE2\x82",
+                                       "Mixed Case", "x\xE2\x82", "line\nbreak", "%20#?"};
+  FolderTree tree;
+  std::vector<std::string> paths{"/"};
+  std::vector<uint64_t> parents{0};
+  tree.Folders.push_back(Folder(1, 0, "/", "/"));
+  const auto add = [&](uint64_t parent, const std::string& name) {
+    const uint64_t id = tree.Folders.size() + 1;
+    paths.push_back(paths[parent - 1] + name + "/");
+    parents.push_back(parent);
+    tree.Folders.push_back(Folder(id, parent, name, paths.back()));
+    AddFile(tree.Folders.back(), "f", 1);
+    return id;
+  };
+  uint64_t chain = 1;
+  uint64_t branchPoint = 0;
+  for (size_t level = 0; level < 60; ++level) {
+    chain = add(chain, names[level % names.size()] + std::to_string(level));
+    if (level == 25) branchPoint = chain;
+  }
+  uint64_t branch = branchPoint;
+  for (size_t level = 0; level < 30; ++level)
+    branch = add(branch, names[(level + 3) % names.size()]);
+  add(1, "beside");
+  FillTotals(tree);
+
+  for (const auto& [mode, modern] : std::vector<std::pair<int, bool>>{
+           {0, false}, {2, false}, {3, false}, {0, true}, {3, true}}) {
+    for (const std::string letterCase : {"O", "U"}) {
+      for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << " modern " << modern << " case "
+                                          << letterCase << " threads " << threads);
+        CProject project = ExampleProject(mode);
+        project.LINK_FILENAMES = letterCase;
+        project.TEXT_FOLDERTITLE = "F<o>&\"lder:";
+        project.TEXT_MAINTITLE = "My <Files>";
+        if (modern) project.CSS_MODERN = "Y";
+        PageRun run(project);
+        ASSERT_TRUE(run.Write(tree, threads));
+        const Links links(run.project);
+        const auto clickablePath = [&](uint64_t id) {
+          std::vector<PathStep> steps;
+          for (uint64_t at = id; at != 1; at = parents[at - 1]) {
+            steps.insert(steps.begin(),
+                         {links.FolderHref(at), links.NameText(tree.Folders[at - 1].Name)});
+          }
+          steps.insert(steps.begin(), {links.FolderHref(1), HtmlEscape(project.TEXT_MAINTITLE)});
+          return ClickablePath(steps);
+        };
+        const std::string mainPage = ReadPage(run.out.Path() / "index.html");
+        for (uint64_t id = 2; id <= tree.Folders.size(); ++id) {
+          std::string_view path = paths[id - 1];
+          const std::string tag = mode == 0 ? "h2" : "h1";
+          const std::string heading =
+              "<" + tag + " id=\"F" + std::to_string(id) + "F\">" +
+              HtmlEscape(project.TEXT_FOLDERTITLE) + " " +
+              (modern ? clickablePath(id) : links.NameText(path.substr(1, path.size() - 2))) +
+              "</" + tag + ">";
+          if (mode == 0) {
+            EXPECT_NE(mainPage.find(heading), std::string::npos) << heading;
+            continue;
+          }
+          const std::string name = "index-" + std::to_string(id) + ".html";
+          const std::string page =
+              ReadPage(run.out.Path() / (mode == 2 ? name : "index--/0/" + name));
+          EXPECT_NE(page.find(heading), std::string::npos) << heading;
+          const std::string title =
+              "<title>" + HtmlEscape(project.TEXT_FOLDERTITLE + " " + SanitizeUtf8(path)) +
+              "</title>";
+          EXPECT_NE(page.find(title), std::string::npos) << title;
+        }
+      }
+    }
   }
 }
 
