@@ -154,6 +154,10 @@ std::string Links::Mode3PagePath(uint64_t id) const {
          project_.OUTPUT_EXT;
 }
 
+std::string Links::FolderPagePath(uint64_t id) const {
+  return mode_ == 3 ? Mode3PagePath(id) : Mode2PagePath(id);
+}
+
 std::string Links::BucketRootPath() const {
   return project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + "--";
 }

@@ -41,6 +41,8 @@ class Links {
   std::string MainPagePath() const;
   std::string Mode2PagePath(uint64_t id) const;
   std::string Mode3PagePath(uint64_t id) const;
+  // The page of folder `id` in this project's layout: in a bucket folder in layout 3.
+  std::string FolderPagePath(uint64_t id) const;
   std::string BucketRootPath() const;
   std::string BucketFolderPath(uint64_t bucket) const;
   std::string StyleSheetPath() const;

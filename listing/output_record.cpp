@@ -122,7 +122,7 @@ void VisitWrittenFiles(const CProject& project, const WrittenOutput& written, Vi
   const Links links(project);
   for (uint64_t id = 0; id < written.folderPages.size(); ++id) {
     if (!written.folderPages[id]) continue;
-    visit(std::string_view(written.bucketed ? links.Mode3PagePath(id) : links.Mode2PagePath(id)));
+    visit(std::string_view(links.FolderPagePath(id)));
   }
 }
 
@@ -244,15 +244,16 @@ void UpdateOutputRecord(const CProject& project, const WrittenOutput& written, b
   const std::string recordPath = OutputRecordPath(project);
   std::string bytes;
   const std::vector<Entry> before = ReadRecord(recordPath, project.OUTPUT_TITLE, bytes);
-  std::vector<Entry> kept;
   if (complete) {
+    std::vector<Entry> stale;
     std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
-                        std::back_inserter(kept));
-    RemoveStale(project.OUTPUT_FOLDER, kept);
+                        std::back_inserter(stale));
+    RemoveStale(project.OUTPUT_FOLDER, stale);
     WriteRecord(recordPath, now);
   } else {
-    std::set_union(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(kept));
-    WriteRecord(recordPath, kept);
+    std::vector<Entry> both;
+    std::set_union(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(both));
+    WriteRecord(recordPath, both);
   }
 }
 

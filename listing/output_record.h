@@ -20,7 +20,6 @@ struct CProject;
 struct WrittenOutput {
   std::vector<std::string> files;    // full paths: main page, style sheet, listing file
   std::vector<bool> folderPages;     // [id]: the page of folder `id` is in place
-  bool bucketed = false;             // folder pages lie in bucket folders
   std::vector<std::string> folders;  // bucket folders, full paths
 
   // Every file, folder pages included.

@@ -273,10 +273,7 @@ void PageWriter::ClosePageOf(size_t position) {
 // The head differs from page to page only by the folder's path in the title,
 // which is written from the path texts kept from the previous folder.
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
-  const bool bucketed = project_.TABLE_MODE == 3;
-  const std::string path =
-      bucketed ? links_.Mode3PagePath(folder.Id) : links_.Mode2PagePath(folder.Id);
-  if (!output_.OpenOutput(path)) return false;
+  if (!output_.OpenOutput(links_.FolderPagePath(folder.Id))) return false;
   if (folderHeadStart_.empty()) PrepareFolderPageHead();
   pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
   output_.WriteConverted(folderHeadStart_);
@@ -335,7 +332,6 @@ WrittenOutput PageWriter::Written() const {
   WrittenOutput written;
   if (mainPageInPlace_) written.files.push_back(links_.MainPagePath());
   if (!head_.StyleSheetPath().empty()) written.files.push_back(head_.StyleSheetPath());
-  written.bucketed = project_.TABLE_MODE == 3;
   written.folderPages.assign(folders_.size() + 1, false);
   for (size_t position = 0; position < pageInPlace_.size(); ++position) {
     if (!pageInPlace_[position]) continue;
@@ -343,8 +339,7 @@ WrittenOutput PageWriter::Written() const {
     if (id < written.folderPages.size()) {
       written.folderPages[id] = true;
     } else {
-      written.files.push_back(written.bucketed ? links_.Mode3PagePath(id)
-                                               : links_.Mode2PagePath(id));
+      written.files.push_back(links_.FolderPagePath(id));
     }
   }
   written.folders = bucketFolders_;

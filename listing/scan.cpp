@@ -108,6 +108,10 @@ void SortPositionsByKey(ReaderState& state, size_t count) {
 // state.positions. Names of printable ASCII compare directly; others through
 // the collator's keys.
 void SortByName(const std::vector<CFileEntry>& files, ReaderState& state) {
+  if (files.size() < 2) {
+    state.positions.assign(files.size(), 0);
+    return;
+  }
   const bool ascii = std::all_of(files.begin(), files.end(), [](const CFileEntry& file) {
     return NaturalOrder::IsAsciiName(file.Name);
   });
@@ -496,6 +500,7 @@ void TreeWalker::ReadFolder(FolderHandle handle, const Task& task, FolderResult&
   FolderIdentity identity;
   bool in_output = false;
   bool identity_known = false;
+  const bool lists_tested = filter_.HasExcludes() || filter_.HasIncludes();
   const bool read = fs_.ReadFolder(handle, identity, [&](const FolderEntry& entry) {
     if (cancel_.load(std::memory_order_relaxed)) return false;
     if (!identity_known) {
@@ -509,7 +514,7 @@ void TreeWalker::ReadFolder(FolderHandle handle, const Task& task, FolderResult&
     const bool is_folder = entry.Kind == EntryKind::kFolder;
     if (is_folder && !filter_.ListsSubfolders()) return true;
     // Without a list or the output folder to test, no lower-case path is needed.
-    const bool tested = in_output || filter_.HasExcludes() || filter_.HasIncludes();
+    const bool tested = in_output || lists_tested;
     if (tested) {
       lower.resize(prefix_length);
       AppendLower(lower, entry.Name);

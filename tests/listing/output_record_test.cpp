@@ -36,7 +36,7 @@ TEST(OutputRecord, RemovesOnlyWhatARunOfThisTitleCanWrite) {
          "F ../victim.txt\nF index--/../../victim.txt\nF " << root.Path().string()
       << "/victim.txt\nF index--/0/index-9.html\nD index--/0\nD ..\n";
 
-  UpdateOutputRecord(project, WrittenOutput{{project.OUTPUT_FOLDER + "index.html"}, {}}, true);
+  UpdateOutputRecord(project, WrittenOutput{{project.OUTPUT_FOLDER + "index.html"}, {}, {}}, true);
 
   EXPECT_FALSE(fs::exists(out / "index-7.html"));
   EXPECT_TRUE(fs::exists(out / "index.html"));
@@ -51,7 +51,6 @@ WrittenOutput FolderPages(const CProject& project, std::initializer_list<uint64_
                           bool bucketed) {
   WrittenOutput written;
   written.files = {project.OUTPUT_FOLDER + "index.html", project.OUTPUT_FOLDER + "index.css"};
-  written.bucketed = bucketed;
   written.folderPages.assign(1200, false);
   for (const uint64_t id : ids) written.folderPages[id] = true;
   if (bucketed) {
@@ -101,6 +100,7 @@ TEST(OutputRecord, LinesInPathOrderAndThePageOfARemovedFolderRemoved) {
     TempFolder out{"tavolin-record"};
     CProject project = testing::DefaultProject();
     project.OUTPUT_FOLDER = out.Slash();
+    project.TABLE_MODE = c.bucketed ? 3 : 2;
     const WrittenOutput first = FolderPages(project, {2, 9, 10, 1000}, c.bucketed);
     std::vector<std::string> files;
     for (const std::string& path : WrittenFilePaths(project, first)) {
