@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/text.h"
-#include "project/settings_file.h"
+#include "base/settings_file.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/language_table.h"
-#include "app/platform.h"
-#include "app/update_check.h"
+#include "base/language_table.h"
+#include "base/platform.h"
+#include "base/update_check.h"
 #include "project/project.h"
 
 namespace tavolin {

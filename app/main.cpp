@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/instance_lock.h"
-#include "app/linux_platform.h"
 #include "app/silent_run.h"
 #include "app/window_module.h"
+#include "base/instance_lock.h"
+#include "base/linux_platform.h"
 
 namespace {
 

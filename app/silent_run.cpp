@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/platform.h"
 #include "app/terminal_progress.h"
+#include "base/language_table.h"
+#include "base/platform.h"
 #include "listing/file_system.h"
 #include "listing/run_preparation.h"
 #include "listing/work.h"

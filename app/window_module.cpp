@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/linux_platform.h"
 #include "app/silent_run.h"
 #include "app/window_module_abi.h"
+#include "base/linux_platform.h"
 
 namespace tavolin {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "listing/file_system.h"
 #include "listing/run_preparation.h"
 #include "project/project_file.h"

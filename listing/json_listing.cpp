@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/links.h"
 #include "listing/replacing_file.h"
 #include "listing/tree.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/html_escape.h"
 #include "listing/tree.h"
 #include "project/field_rules.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/format.h"
 #include "listing/page_head.h"
 #include "project/project.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string_view>
 
-#include "app/file_reader.h"
+#include "base/file_reader.h"
 #include "listing/links.h"
 #include "listing/replacing_file.h"
 #include "project/project.h"

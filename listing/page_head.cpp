@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/filter_sort_script.h"
 #include "listing/html_escape.h"
 #include "listing/modern_look.h"
 #include "listing/replacing_file.h"
 #include "listing/text_template.h"
-#include "project/field_rules.h"
 #include "listing/work.h"
+#include "project/field_rules.h"
 #include "project/project.h"
 
 namespace tavolin {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/filter_sort_script.h"
 #include "listing/format.h"
 #include "listing/html_escape.h"

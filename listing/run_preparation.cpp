@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/field_rules.h"
 #include "project/project.h"
 

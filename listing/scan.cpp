@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/file_system.h"
 #include "listing/natural_order.h"
 #include "listing/processors.h"

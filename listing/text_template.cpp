@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/built_in_templates.h"
 
 namespace tavolin {

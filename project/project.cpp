@@ -1,6 +1,6 @@
 #include "project/project.h"
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 
 namespace tavolin {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/text.h"
-#include "project/settings_file.h"
+#include "base/settings_file.h"
+#include "base/text.h"
 #include "project/tagged_list.h"
 
 namespace tavolin {

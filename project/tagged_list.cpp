@@ -4,7 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "ui/html_view.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"

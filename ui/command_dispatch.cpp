@@ -3,7 +3,7 @@
 #include <QScopedValueRollback>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "ui/list_editor.h"
 #include "ui/logic/command_rules.h"
 #include "ui/qt_text.h"

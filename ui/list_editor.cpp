@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "project/project.h"
 #include "ui/qt_text.h"
 #include "ui/ui_fonts.h"

@@ -10,8 +10,8 @@
 #include <QWindow>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "project/settings_file.h"
+#include "base/language_table.h"
+#include "base/settings_file.h"
 #include "ui/button_pictures.h"
 #include "ui/command_dispatch.h"
 #include "ui/html_view.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "listing/file_system.h"
 #include "project/project_file.h"
 #include "ui/html_view.h"

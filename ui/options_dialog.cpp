@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "ui/logic/window_placement.h"
 #include "ui/qt_text.h"
 #include "ui/ui_fonts.h"

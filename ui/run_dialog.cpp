@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "listing/format.h"
 #include "listing/run_preparation.h"
 #include "ui/logic/output_file.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 
 namespace tavolin {
 

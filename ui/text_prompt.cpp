@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "ui/qt_text.h"
 #include "ui/ui_fonts.h"
 

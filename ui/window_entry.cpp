@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/app_settings.h"
-#include "app/instance_lock.h"
-#include "app/language_table.h"
-#include "app/linux_platform.h"
 #include "app/silent_run.h"
+#include "base/instance_lock.h"
+#include "base/language_table.h"
+#include "base/linux_platform.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/linux_platform.h"
-#include "app/test_http_server.h"
+#include "base/linux_platform.h"
+#include "base/test_http_server.h"
 #include "temp_folder.h"
 
 namespace tavolin {

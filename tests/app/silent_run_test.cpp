@@ -13,8 +13,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/instance_lock.h"
-#include "app/text.h"
+#include "base/instance_lock.h"
+#include "base/text.h"
 #include "temp_folder.h"
 
 namespace tavolin {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "project/settings_file.h"
+#include "base/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tavolin::SettingsFile;

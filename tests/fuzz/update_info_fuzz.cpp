@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/update_check.h"
+#include "base/update_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/work.h"
 #include "project/project.h"
 

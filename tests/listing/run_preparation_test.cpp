@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "listing/page_test_support.h"
 #include "project/project.h"
 

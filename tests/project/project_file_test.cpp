@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "temp_folder.h"
 
 namespace tavolin {

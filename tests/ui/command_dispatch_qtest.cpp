@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 #include "ui/command_dispatch.h"
 #include "ui/dialog_driver.h"

@@ -17,12 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "base/settings_file.h"
 #include "project/project.h"
-#include "project/settings_file.h"
 #include "ui/dialog_driver.h"
-#include "ui/page_click.h"
 #include "ui/html_view.h"
 #include "ui/main_window.h"
+#include "ui/page_click.h"
 #include "ui/window_fixture.h"
 
 namespace tavolin {

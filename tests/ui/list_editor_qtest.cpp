@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 #include "ui/dialog_driver.h"
 #include "ui/list_editor.h"

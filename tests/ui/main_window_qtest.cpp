@@ -13,7 +13,7 @@
 #include <future>
 #include <memory>
 
-#include "app/instance_lock.h"
+#include "base/instance_lock.h"
 #include "ui/html_view.h"
 #include "ui/logic/window_layout.h"
 #include "ui/main_window.h"

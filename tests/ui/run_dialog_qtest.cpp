@@ -14,9 +14,9 @@
 #include <mutex>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "listing/file_system.h"
+#include "base/language_table.h"
 #include "listing/fake_file_system.h"
+#include "listing/file_system.h"
 #include "temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/recording_services.h"

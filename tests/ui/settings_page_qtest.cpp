@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "project/project_file.h"
 #include "ui/html_view.h"
 #include "ui/logic/page_values.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "ui/dialog_driver.h"
 #include "ui/text_prompt.h"
 #include "ui/ui_fonts.h"

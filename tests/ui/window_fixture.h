@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 #include "temp_folder.h"
 #include "ui/recording_services.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "temp_folder.h"
 
 namespace tavolin {

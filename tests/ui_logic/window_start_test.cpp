@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/silent_run.h"
-#include "app/text.h"
 #include "app/window_module.h"
+#include "base/text.h"
 #include "shell_text.h"
 #include "temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 
 namespace tavolin {

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/text.h"
 #include "project/field_rules.h"
 #include "project/project.h"
 

@@ -1,6 +1,6 @@
 #include "ui/logic/file_filter.h"
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

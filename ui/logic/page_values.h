@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 
 namespace tavolin {

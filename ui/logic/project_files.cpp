@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
-#include "app/text.h"
+#include "base/language_table.h"
+#include "base/settings_file.h"
+#include "base/text.h"
 #include "project/project_file.h"
-#include "project/settings_file.h"
 
 namespace tavolin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "listing/html_escape.h"
 #include "listing/text_template.h"
 #include "ui/logic/file_url.h"

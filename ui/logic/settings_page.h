@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "ui/logic/page_values.h"
 
 namespace tavolin {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/app_settings.h"
-#include "app/text.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

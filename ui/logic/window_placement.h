@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "project/settings_file.h"
+#include "base/settings_file.h"
 #include "ui/logic/pixel_rect.h"
 
 namespace tavolin {

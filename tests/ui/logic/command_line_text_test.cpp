@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 
 namespace tavolin {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 #include "ui/logic/command_address.h"
 

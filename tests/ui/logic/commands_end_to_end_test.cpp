@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 #include "project/project_file.h"
 #include "shell_text.h"

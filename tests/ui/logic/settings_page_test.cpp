@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 #include "project/project.h"
 #include "ui/logic/file_url.h"
 #include "ui/logic/page_values.h"

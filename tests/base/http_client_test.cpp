@@ -1,8 +1,8 @@
-#include "app/http_client.h"
+#include "base/http_client.h"
 
 #include <gtest/gtest.h>
 
-#include "app/test_http_server.h"
+#include "base/test_http_server.h"
 
 namespace tavolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/text.h"
+#include "base/text.h"
 
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>

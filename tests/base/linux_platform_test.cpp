@@ -1,4 +1,4 @@
-#include "app/linux_platform.h"
+#include "base/linux_platform.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

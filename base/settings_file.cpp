@@ -1,4 +1,4 @@
-#include "project/settings_file.h"
+#include "base/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <random>
 
-#include "app/file_reader.h"
-#include "app/text.h"
+#include "base/file_reader.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/linux_platform.h"
+#include "base/linux_platform.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/file_reader.h"
-#include "app/text.h"
+#include "base/file_reader.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

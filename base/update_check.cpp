@@ -1,9 +1,9 @@
-#include "app/update_check.h"
+#include "base/update_check.h"
 
 #include <array>
 #include <cstdint>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

@@ -1,4 +1,4 @@
-#include "project/settings_file.h"
+#include "base/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "temp_folder.h"
 
 namespace tavolin {

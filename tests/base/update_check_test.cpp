@@ -1,10 +1,10 @@
-#include "app/update_check.h"
+#include "base/update_check.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/test_http_server.h"
+#include "base/test_http_server.h"
 
 namespace tavolin {
 namespace {

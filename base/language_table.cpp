@@ -1,11 +1,11 @@
-#include "app/language_table.h"
+#include "base/language_table.h"
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "app/file_reader.h"
-#include "app/text.h"
+#include "base/file_reader.h"
+#include "base/text.h"
 
 namespace tavolin {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/update_check.h"
+#include "base/update_check.h"
 
 namespace tavolin {
 

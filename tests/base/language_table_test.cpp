@@ -1,4 +1,4 @@
-#include "app/language_table.h"
+#include "base/language_table.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "temp_folder.h"
 
 namespace tavolin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/language_table.h"
+#include "base/language_table.h"
 
 namespace tavolin {
 namespace {

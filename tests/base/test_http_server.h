@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace tavolin::testing {
 
