@@ -18,7 +18,7 @@ enum ExitStatus : int {
   kExitLanguageMissing = 6,
   kExitSourceUnreadable = 7,
   kExitLayoutUnknown = 8,
-  kExitNoDisplay = 9,  // a window start without a display
+  kExitNoDisplay = 9,      // a window start without a display
   kExitWindowModule = 10,  // the window module is missing, broken or of another build
   kExitOutputBusy = 11,    // another run writes into the same output folder
 };

@@ -1,9 +1,9 @@
 #include "listing/output_folder.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace tavolin {
 namespace {
@@ -50,9 +50,9 @@ OutputFolderCheck CheckOutputFolder(const std::string& folder) {
   }
   const int error = errno;
   if (error == ENOENT) {
-    return {IsFolder(ParentOf(bare)) ? OutputFolderState::kMissing
-                                     : OutputFolderState::kParentMissing,
-            {}};
+    return {
+        IsFolder(ParentOf(bare)) ? OutputFolderState::kMissing : OutputFolderState::kParentMissing,
+        {}};
   }
   if (error == ENOTDIR) return {OutputFolderState::kParentMissing, {}};
   return {OutputFolderState::kUnusable, std::strerror(error)};

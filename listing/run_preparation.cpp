@@ -90,8 +90,9 @@ std::string ProductAddress(const CLanguageTable& lang) {
 
 FileErrorTexts MakeFileErrorTexts(const CLanguageTable& lang) {
   FileErrorTexts texts;
-  for (const auto& [entry, text] : {std::pair{700, &texts.Caption}, std::pair{701, &texts.CannotOpen},
-                                    std::pair{702, &texts.CannotWrite}}) {
+  for (const auto& [entry, text] :
+       {std::pair{700, &texts.Caption}, std::pair{701, &texts.CannotOpen},
+        std::pair{702, &texts.CannotWrite}}) {
     if (!lang.Text(entry).empty()) *text = lang.Text(entry);
   }
   return texts;

@@ -3,13 +3,12 @@
 // there. Usage: window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE PREFIX
 #include <QApplication>
 #include <QEnterEvent>
-#include <QPushButton>
-#include <QTimer>
 #include <QLibraryInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +19,12 @@
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
+#include "listing/file_system.h"
+#include "listing/output_folder_lock.h"
 #include "ui/html_view.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/picture_button.h"
-#include "listing/file_system.h"
-#include "listing/output_folder_lock.h"
 #include "ui/qt_ui_services.h"
 #include "ui/run_dialog.h"
 #include "ui/update_notice.h"

@@ -123,7 +123,8 @@ class CMain : public QWidget {
   bool shown_once_ = false;
   bool first_page_asked_ = false;
   qreal pictures_ratio_ = 0;
-  QString pending_open_;  // a second start's project file, not opened yet  // device pixel ratio the button pictures were made for
+  QString pending_open_;  // a second start's project file, not opened yet  // device pixel ratio
+                          // the button pictures were made for
 };
 
 }  // namespace tavolin

@@ -52,10 +52,10 @@ Answer QtUiServices::AskYesNoCancel(std::string_view caption, std::string_view t
 }
 
 Answer QtUiServices::AskYesNo(std::string_view caption, std::string_view text,
-                             Answer default_answer) {
-  const auto button = QMessageBox::question(
-      parent_, ToQt(caption), ToQt(text), QMessageBox::Yes | QMessageBox::No,
-      default_answer == Answer::kNo ? QMessageBox::No : QMessageBox::Yes);
+                              Answer default_answer) {
+  const auto button =
+      QMessageBox::question(parent_, ToQt(caption), ToQt(text), QMessageBox::Yes | QMessageBox::No,
+                            default_answer == Answer::kNo ? QMessageBox::No : QMessageBox::Yes);
   return button == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
 }
 

@@ -121,7 +121,7 @@ TEST_F(InitApplicationTest, FoldersAndDefaultsWithoutConfig) {
   EXPECT_TRUE(fs::is_directory(DataFolder()));
   EXPECT_EQ(settings_.ConfigPath, DataFolder() + "config.ini");
   EXPECT_FALSE(fs::exists(settings_.ConfigPath));  // reading never creates it
-  EXPECT_EQ(settings_.AUTOUPDATE, 0);  // nothing goes online before the user said yes
+  EXPECT_EQ(settings_.AUTOUPDATE, 0);              // nothing goes online before the user said yes
   EXPECT_EQ(settings_.LANGFILE, "english.lang");
   EXPECT_EQ(settings_.LanguageId, 0);
   EXPECT_EQ(settings_.MRUSFOLDER, DataFolder());
@@ -137,9 +137,9 @@ TEST_F(InitApplicationTest, AutoUpdateIsOnOnlyForOne) {
     uint8_t flag;
   };
   const Case cases[] = {
-      {"[CONFIG]\r\nAUTOUPDATE=1\r\n", 1}, {"[config]\r\nautoupdate = 1 \r\n", 1},
-      {"[CONFIG]\r\nAUTOUPDATE=0\r\n", 0}, {"[CONFIG]\r\nAUTOUPDATE=2\r\n", 0},
-      {"[CONFIG]\r\nAUTOUPDATE=yes\r\n", 0}, {"[CONFIG]\r\nAUTOUPDATE=\r\n", 0},
+      {"[CONFIG]\r\nAUTOUPDATE=1\r\n", 1},          {"[config]\r\nautoupdate = 1 \r\n", 1},
+      {"[CONFIG]\r\nAUTOUPDATE=0\r\n", 0},          {"[CONFIG]\r\nAUTOUPDATE=2\r\n", 0},
+      {"[CONFIG]\r\nAUTOUPDATE=yes\r\n", 0},        {"[CONFIG]\r\nAUTOUPDATE=\r\n", 0},
       {"[CONFIG]\r\nLANGFILE=english.lang\r\n", 0},  // never answered: asked by the window
   };
   for (const Case& c : cases) {

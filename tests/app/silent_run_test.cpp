@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "base/instance_lock.h"
-#include "listing/output_folder_lock.h"
 #include "base/text.h"
+#include "listing/output_folder_lock.h"
 #include "temp_folder.h"
 
 namespace tavolin {
@@ -280,8 +280,7 @@ TEST_F(SilentRunTest, SecondWriterOfAnOutputFolderEndsAtOnce) {
 // source folder is missing too, which a scan would have reported first.
 TEST_F(SilentRunTest, MissingOutputFolderIsMadeOrRefusedBeforeTheScan) {
   MakeFile(source_ / "a.txt", 10);
-  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "new", 0)).string()}),
-            kExitOk)
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "new", 0)).string()}), kExitOk)
       << stderr_;
   EXPECT_TRUE(fs::is_regular_file(root_ / "new" / "index.html"));
 

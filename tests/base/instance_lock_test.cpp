@@ -146,7 +146,7 @@ TEST(InstanceLock, ShowUiRequestsAreReadStrictly) {
       {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6f\n", true, path},
       {"WM_KELO_SHOWUI\nFILE 2F702E6B656C6F\n", true, ""},  // lower-case hex only
       {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6\n", true, ""},   // odd length
-      {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6f", true, ""},     // line not ended
+      {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6f", true, ""},    // line not ended
       {"WM_KELO_SHOWUI\nFILE 702e6b656c6f\n", true, ""},    // relative
       {"WM_KELO_SHOWUI\nFILE 2f700065\n", true, ""},        // NUL byte
       {"WM_KELO_SHOWUI\nFILE \n", true, ""},

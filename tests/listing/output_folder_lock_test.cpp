@@ -24,9 +24,8 @@ TEST(OutputFolderLock, SecondWriterIsBusyWhateverPathNamesTheFolder) {
   {
     const OutputFolderLock first(out);
     ASSERT_EQ(first.state(), State::kHeld) << first.Reason();
-    for (const std::string other :
-         {out, root.Slash() + "out", root.Slash() + "out/./", root.Slash() + "link/",
-          root.Slash() + "link"}) {
+    for (const std::string other : {out, root.Slash() + "out", root.Slash() + "out/./",
+                                    root.Slash() + "link/", root.Slash() + "link"}) {
       const OutputFolderLock second(other);
       EXPECT_EQ(second.state(), State::kBusy) << other;
       EXPECT_EQ(second.Folder(), other);

@@ -9,11 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <future>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "base/instance_lock.h"
 #include "project/project_file.h"

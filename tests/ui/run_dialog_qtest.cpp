@@ -8,11 +8,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-
 #include <condition_variable>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "app/app_settings.h"
@@ -340,7 +339,8 @@ class RunDialogTest : public QObject {
     const auto asked = services_->CallsOf(Kind::kYesNo);
     QCOMPARE(asked.size(), size_t{1});
     QCOMPARE(asked[0].caption, lang_.Text(214));
-    QCOMPARE(asked[0].text, "The output folder " + out + " does not exist.\nDo you want to create it?");
+    QCOMPARE(asked[0].text,
+             "The output folder " + out + " does not exist.\nDo you want to create it?");
     QVERIFY(tree.ReadPaths().empty());
     QVERIFY(!fs::exists(folder_->Path() / "new"));
     QVERIFY(!dialog.Busy() && Enabled(dialog, "c1007"));
