@@ -71,9 +71,10 @@ bool IsPlainFileName(std::string_view name) {
 
 void ReadConfig(CAppSettings& settings, const SettingsFile& config) {
   const std::optional<std::string> autoupdate = config.Get("CONFIG", "AUTOUPDATE");
+  // Never answered: off, so that nothing goes online before the user said yes.
   settings.AUTOUPDATE =
-      (!autoupdate || ParseLeadingInt(FirstCharacters(*autoupdate, kMaxValueCharacters)) == 1) ? 1
-                                                                                               : 0;
+      (autoupdate && ParseLeadingInt(FirstCharacters(*autoupdate, kMaxValueCharacters)) == 1) ? 1
+                                                                                              : 0;
 
   for (auto [key, field] : {std::pair{"MRUSFOLDER", &settings.MRUSFOLDER},
                             std::pair{"MRUOFOLDER", &settings.MRUOFOLDER},
@@ -100,11 +101,10 @@ bool IsFirstStart(const SettingsFile& config) {
 
 void CheckForUpdates(CAppSettings& settings, const CLanguageTable& lang,
                      const StartupUpdateCheck& check, Platform& platform) {
+  if (settings.AUTOUPDATE != 1) return;
   settings.Update = RunStartupUpdateCheck(check);
-  if (settings.AUTOUPDATE == 1) {
-    if (UpdatePrompt* prompt = platform.Prompt()) {
-      ShowUpdateNotice(settings.Update, lang.Text(40), lang.Text(41), lang.Text(31), *prompt);
-    }
+  if (UpdatePrompt* prompt = platform.Prompt()) {
+    ShowUpdateNotice(settings.Update, lang.Text(40), lang.Text(41), lang.Text(31), *prompt);
   }
 }
 
@@ -140,6 +140,7 @@ InitResult InitApplication(CAppSettings& settings, CLanguageTable& lang, Platfor
   InitResult result;
   result.update_check = {settings.UPDATEURL, settings.LanguageId == 1 ? "DE" : "EN",
                          IsFirstStart(config)};
+  result.ask_auto_update = !config.Get("CONFIG", "AUTOUPDATE").has_value();
   if (settings.SilentRun == 0 && timing == UpdateCheckTiming::kDuringInit) {
     CheckForUpdates(settings, lang, result.update_check, platform);
   }

@@ -18,7 +18,7 @@ inline constexpr const char* kProductCode = "KELO";
 
 // One per process. Folders end with "/".
 struct CAppSettings {
-  uint8_t AUTOUPDATE = 0;  // 1: the update notice may be shown at start
+  uint8_t AUTOUPDATE = 0;  // 1: look for a new version at a window start (never asked: 0)
   UpdateInfo Update;       // newest published version, fetched at start
   std::string ProgramFolder;
   std::string DataFolder;                     // documents folder + "/Vornat Tavolin/"
@@ -55,6 +55,9 @@ struct InitResult {
   bool proceed = true;  // false: the caller ends the process with exit_code
   int exit_code = 0;
   bool language_missing = false;  // the language file could not be opened
+  // config.ini holds no AUTOUPDATE: the window asks once whether to look for
+  // new versions, and nothing goes online before the user said yes.
+  bool ask_auto_update = false;
   StartupUpdateCheck update_check;
 };
 
@@ -64,7 +67,7 @@ struct InitResult {
 enum class UpdateCheckTiming { kDuringInit, kByCaller };
 
 // Finds the folders, reads config.ini, loads the language file and, in a
-// window run with kDuringInit, checks for updates. A program file not named
+// window run with kDuringInit and AUTOUPDATE 1, checks for updates. A program file not named
 // "tabulet" gives {false, -1}; a language file that cannot be opened is
 // reported through `platform` (also in a silent run) and gives {false, 0, true}.
 InitResult InitApplication(CAppSettings& settings, CLanguageTable& lang, Platform& platform,

@@ -31,30 +31,16 @@ int Start(const CommandLine& command, int& argc, char** argv) {
       break;
   }
 
-  // Held until the process ends, in every mode, so a second start during a
-  // silent run is turned away too.
-  const std::string lock_path = tavolin::DefaultLockPath();
-  tavolin::InstanceLock lock(lock_path);
-  const bool silent = command.mode == Mode::kSilent || command.mode == Mode::kRun;
-  if (!lock.Acquire()) {
-    // A lock refused by an error says nothing about a running instance: no
-    // request goes out then.
-    if (!lock.error().empty()) {
-      std::fprintf(stderr, "tabulet: %s\n", lock.error().c_str());
-      return tavolin::kExitOtherInstance;
-    }
-    const bool handed_over = tavolin::SendShowUiRequest(tavolin::ShowUiSocketPath(lock_path));
-    if (!silent && handed_over) return tavolin::kExitOk;
-    std::fputs("tabulet: another instance of Tavolin is running; nothing generated\n", stderr);
-    return tavolin::kExitOtherInstance;
-  }
-
   switch (command.mode) {
     case Mode::kSilentNoPath:
       std::fputs("tabulet: /runsilent needs a project file: /runsilent=PROJECT.kelo\n", stderr);
       return tavolin::kExitUsage;
     case Mode::kSilent:
     case Mode::kRun: {
+      // A run without window never asks for the window and is never turned
+      // away by it: cron runs while the user has the window open. What it
+      // must not meet is a second writer of its output folder; the run takes
+      // that folder's lock.
       tavolin::LinuxPlatform platform;
       const bool show_progress = command.mode == Mode::kRun && isatty(STDERR_FILENO) == 1;
       return tavolin::RunSilent({command.project_path, show_progress}, platform);
@@ -62,6 +48,25 @@ int Start(const CommandLine& command, int& argc, char** argv) {
     default:
       break;
   }
+
+  // Held until the process ends: one window per user. A second window start
+  // hands its project file, if any, to the running window.
+  const std::string lock_path = tavolin::DefaultLockPath();
+  tavolin::InstanceLock lock(lock_path);
+  if (!lock.Acquire()) {
+    // A lock refused by an error says nothing about a running instance: no
+    // request goes out then.
+    if (!lock.error().empty()) {
+      std::fprintf(stderr, "tabulet: %s\n", lock.error().c_str());
+      return tavolin::kExitOtherInstance;
+    }
+    if (tavolin::SendShowUiRequest(tavolin::ShowUiSocketPath(lock_path), command.project_path)) {
+      return tavolin::kExitOk;
+    }
+    std::fputs("tabulet: another window of Tavolin is starting or does not answer\n", stderr);
+    return tavolin::kExitOtherInstance;
+  }
+
 #if TAVOLIN_WINDOW
   // Checked before the window module is loaded: cron's start costs no Qt.
   if (!tavolin::HasDisplay()) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include "base/language_table.h"
 #include "base/platform.h"
 #include "listing/file_system.h"
+#include "listing/output_folder.h"
+#include "listing/output_folder_lock.h"
 #include "listing/run_preparation.h"
 #include "listing/work.h"
 #include "project/project_file.h"
@@ -35,6 +38,7 @@ void Complain(std::string_view text) {
 // A run without window tells the user on standard error, on one line.
 class StderrReporter final : public RunReporter {
  public:
+  explicit StderrReporter(FileErrorTexts texts) : RunReporter(std::move(texts)) {}
   void ShowError(std::string_view /*caption*/, std::string_view text) override { Complain(text); }
   // One line per folder, so that a scheduled run's mail names each; the run
   // still succeeds.
@@ -54,6 +58,57 @@ std::optional<std::string> ProjectFileProblem(const std::string& path) {
   close(fd);
   if (!regular) return "the project file " + path + " is not a file";
   return std::nullopt;
+}
+
+// Makes a missing output folder when the folder above it exists, as copying
+// tools make their destination. Nullopt when the run may go on, else the
+// status to end with; nothing has been read yet.
+std::optional<int> PrepareOutputFolder(const std::string& folder) {
+  const OutputFolderCheck check = CheckOutputFolder(folder);
+  switch (check.state) {
+    case OutputFolderState::kReady:
+      return std::nullopt;
+    case OutputFolderState::kMissing: {
+      const std::string reason = MakeOutputFolder(folder, false);
+      if (reason.empty()) return std::nullopt;
+      Complain("nothing generated: cannot create the output folder " + folder + ": " + reason);
+      return kExitPageFailed;
+    }
+    case OutputFolderState::kParentMissing:
+      Complain("nothing generated: the output folder " + folder +
+               " does not exist, nor does the folder above it");
+      return kExitPageFailed;
+    case OutputFolderState::kNotAFolder:
+      Complain("nothing generated: the output folder " + folder + " is not a folder");
+      return kExitPageFailed;
+    case OutputFolderState::kUnusable:
+      Complain("nothing generated: cannot use the output folder " + folder + ": " + check.reason);
+      return kExitPageFailed;
+  }
+  return kExitPageFailed;
+}
+
+// Nullopt when the run may write; a folder whose file system has no locks is
+// written unlocked, with a line that says so.
+std::optional<int> CheckLock(const OutputFolderLock& lock) {
+  switch (lock.state()) {
+    case OutputFolderLock::State::kHeld:
+      return std::nullopt;
+    case OutputFolderLock::State::kBusy:
+      Complain("another run is writing into the output folder " + lock.Folder() +
+               "; nothing generated");
+      return kExitOutputBusy;
+    case OutputFolderLock::State::kNotSupported:
+      Complain("cannot lock the output folder " + lock.Folder() + " (" + lock.Reason() +
+               "); generating without the lock");
+      return std::nullopt;
+    case OutputFolderLock::State::kCannotOpen:
+    case OutputFolderLock::State::kReleased:
+      break;
+  }
+  Complain("nothing generated: cannot open the output folder " + lock.Folder() + ": " +
+           lock.Reason());
+  return kExitPageFailed;
 }
 
 }  // namespace
@@ -87,8 +142,13 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
     Complain(warning + " (" + request.project_path + ")");
   }
 
+  if (const auto status = PrepareOutputFolder(project.OUTPUT_FOLDER)) return *status;
+  // Held until the run has returned: pages, style sheet and record.
+  const OutputFolderLock lock(project.OUTPUT_FOLDER);
+  if (const auto status = CheckLock(lock)) return *status;
+
   RealFileSystem file_system;
-  StderrReporter reporter;
+  StderrReporter reporter(MakeFileErrorTexts(*lang));
   CWork work(project, MakeRunEnvironment(settings->LanguageId, *lang), file_system, reporter);
   RunOutcome outcome;
   {

@@ -13,13 +13,14 @@ enum ExitStatus : int {
   kExitUsage = 1,
   kExitProjectUnreadable = 2,
   kExitFieldEmpty = 3,
-  kExitOtherInstance = 4,
+  kExitOtherInstance = 4,  // a window start whose running window did not answer
   kExitPageFailed = 5,
   kExitLanguageMissing = 6,
   kExitSourceUnreadable = 7,
   kExitLayoutUnknown = 8,
-  kExitNoDisplay = 9,  // a window start without a display
+  kExitNoDisplay = 9,      // a window start without a display
   kExitWindowModule = 10,  // the window module is missing, broken or of another build
+  kExitOutputBusy = 11,    // another run writes into the same output folder
 };
 
 struct SilentRunRequest {

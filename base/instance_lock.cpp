@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -91,7 +93,70 @@ bool ConnectWithinLimit(int fd, const sockaddr_un& address) {
   }
 }
 
+constexpr std::string_view kShowUiLine = "WM_KELO_SHOWUI";
+constexpr std::string_view kFilePrefix = "FILE ";
+
+std::string AbsoluteOf(const std::string& path) {
+  if (path.empty() || path.starts_with('/')) return path;
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return ignored ? std::string() : absolute.string();
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexDigit(hex[i]);
+    const int low = HexDigit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
 }  // namespace
+
+std::string EncodeShowUiRequest(const std::string& project_path) {
+  std::string request(kShowUiLine);
+  request += '\n';
+  if (project_path.empty() || project_path.size() > kLongestProjectPath) return request;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  request += kFilePrefix;
+  for (const char c : project_path) {
+    const auto byte = static_cast<unsigned char>(c);
+    request += kDigits[byte >> 4];
+    request += kDigits[byte & 15];
+  }
+  request += '\n';
+  return request;
+}
+
+std::optional<ShowUiRequest> DecodeShowUiRequest(std::string_view bytes) {
+  const size_t first_end = bytes.find('\n');
+  std::string_view first = bytes.substr(0, first_end);
+  if (first.ends_with('\r')) first.remove_suffix(1);
+  if (first != kShowUiLine) return std::nullopt;
+  ShowUiRequest request;
+  if (first_end == std::string_view::npos) return request;
+  std::string_view second = bytes.substr(first_end + 1);
+  const size_t second_end = second.find('\n');
+  if (second_end == std::string_view::npos || !second.starts_with(kFilePrefix)) return request;
+  second = second.substr(kFilePrefix.size(), second_end - kFilePrefix.size());
+  if (second.size() > 2 * kLongestProjectPath) return request;
+  const std::optional<std::string> path = FromHex(second);
+  if (path && path->starts_with('/') && path->find('\0') == std::string::npos) {
+    request.project_path = *path;
+  }
+  return request;
+}
 
 std::string DefaultLockPath() { return RuntimeFolder() + "/tavolin.lock"; }
 
@@ -131,7 +196,7 @@ bool InstanceLock::Acquire() {
   return true;
 }
 
-bool SendShowUiRequest(const std::string& socket_path) {
+bool SendShowUiRequest(const std::string& socket_path, const std::string& project_path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socket_path.size() >= sizeof(address.sun_path)) return false;
@@ -141,9 +206,11 @@ bool SendShowUiRequest(const std::string& socket_path) {
   if (fd < 0) return false;
   bool sent = false;
   if (ConnectWithinLimit(fd, address)) {
-    static constexpr char kMessage[] = "WM_KELO_SHOWUI\n";
-    sent = send(fd, kMessage, sizeof(kMessage) - 1, MSG_NOSIGNAL | MSG_DONTWAIT) ==
-           static_cast<ssize_t>(sizeof(kMessage) - 1);
+    // Far below the socket's buffer: written at once, without waiting for
+    // the window to read. Closing then ends the request.
+    const std::string message = EncodeShowUiRequest(AbsoluteOf(project_path));
+    sent = send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+           static_cast<ssize_t>(message.size());
   }
   close(fd);
   return sent;

@@ -2,7 +2,10 @@
 // request that asks the running instance to show its window.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavolin {
 
@@ -31,10 +34,27 @@ class InstanceLock {
   std::string error_;
 };
 
-// Sends "WM_KELO_SHOWUI" to the running instance's socket, never waiting
-// more than about a second. Returns false when nobody listens (a silent run
-// holds the lock) or the listener does not accept; that is no error. Only a
-// socket of the user's own is used.
-bool SendShowUiRequest(const std::string& socket_path);
+// The request of a second window start: the line "WM_KELO_SHOWUI", and when a
+// project file was given, the line "FILE " + the path's bytes in hex (a Linux
+// path may hold a line break). A window that knows only the first line shows
+// itself and ignores the second.
+inline constexpr size_t kLongestProjectPath = 4096;  // PATH_MAX
+inline constexpr size_t kLongestShowUiRequest = 15 + 5 + 2 * kLongestProjectPath + 1;
+std::string EncodeShowUiRequest(const std::string& project_path);
+
+struct ShowUiRequest {
+  std::string project_path;  // absolute; empty: only show the window
+};
+// Nothing unless `bytes` begins with the line "WM_KELO_SHOWUI". A second line
+// that is not a well-formed "FILE" line of an absolute path without NUL bytes
+// and within kLongestProjectPath is ignored: the window is still shown.
+std::optional<ShowUiRequest> DecodeShowUiRequest(std::string_view bytes);
+
+// Sends the request to the running instance's socket, never waiting more than
+// about a second; a relative `project_path` is made absolute here, since the
+// window runs in another folder, and one too long for the request is left out.
+// Returns false when nobody listens or the listener does not accept; that is
+// no error. Only a socket of the user's own is used.
+bool SendShowUiRequest(const std::string& socket_path, const std::string& project_path = "");
 
 }  // namespace tavolin

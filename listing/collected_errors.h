@@ -15,6 +15,8 @@ namespace tavolin {
 
 class CollectedErrors final : public RunReporter {
  public:
+  // In the texts of the reporter they are passed on to.
+  explicit CollectedErrors(FileErrorTexts texts) : RunReporter(std::move(texts)) {}
   void ShowError(std::string_view caption, std::string_view text) override;
   // Passes every kept error on, in the order they were met, and forgets them.
   void ReportTo(RunReporter& reporter);

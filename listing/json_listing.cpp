@@ -256,7 +256,7 @@ bool WriteJsonListing(const CProject& project, const FolderTree& tree, std::atom
   JsonWriter writer(project, tree, cancel);
   if (writer.Write(path)) return true;
   cancel = true;
-  reporter.ShowError("write", "Error: Cannot write file ...\n" + path + "\n" + writer.Error());
+  reporter.FileNotWritten(path, writer.Error());
   return false;
 }
 

@@ -147,7 +147,7 @@ void PageHead::WriteStyleSheetFile() {
   }
   // The pages would link to a missing or stale style sheet: not a complete run.
   failed_ = true;
-  reporter_.ShowError("write", "Error: Cannot write file ...\n" + path + "\n(" + file.error() + ")");
+  reporter_.FileNotWritten(path, file.error());
 }
 
 }  // namespace tavolin

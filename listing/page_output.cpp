@@ -20,8 +20,7 @@ PageOutput::~PageOutput() { file_.Abandon(); }
 bool PageOutput::OpenOutput(const std::string& path) {
   if (IsOpen()) return false;
   if (!file_.Open(path)) {
-    reporter_.ShowError("_wfopen_s", "Error: Cannot open file for writing ...\n" + path + "\n(" +
-                                         file_.error() + ")");
+    reporter_.FileNotOpened(path, file_.error());
     cancel_ = true;
     failed_ = true;
     return false;
@@ -103,8 +102,7 @@ void PageOutput::WriteFailed() {
   writeError_ = true;
   failed_ = true;
   cancel_ = true;
-  reporter_.ShowError("write",
-                      "Error: Cannot write file ...\n" + path_ + "\n(" + file_.error() + ")");
+  reporter_.FileNotWritten(path_, file_.error());
 }
 
 }  // namespace tavolin

@@ -82,9 +82,7 @@ bool PageWriter::MakeBucketFolder(const std::string& path) {
   }
   bucketFailed_ = true;
   cancel_ = true;
-  reporter_.ShowError("_wfopen_s", "Error: Cannot open file for writing ...\n" + path +
-                                       "\n(not a folder: a bucket folder is never entered "
-                                       "through a link)");
+  reporter_.FileNotOpened(path, "not a folder: a bucket folder is never entered through a link");
   return false;
 }
 

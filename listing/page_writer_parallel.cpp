@@ -159,7 +159,7 @@ void PageWriter::TakeOverResults(const std::vector<std::unique_ptr<PageWriter>>&
 
 void PageWriter::WriteInOrder(const Pieces& pieces, const FormatRange& format) {
   const std::vector<size_t>& bounds = pieces.bounds;
-  CollectedErrors errors;
+  CollectedErrors errors(reporter_.FileErrors());
   const std::vector<std::unique_ptr<PageWriter>> helpers = MakeHelpers(threads_, errors);
   for (const auto& helper : helpers) helper->output_.OpenText();
   size_t next = 0;  // the piece `use` is handed next
@@ -234,7 +234,7 @@ void PageWriter::WriteAllFileRowsInParallel() {
 void PageWriter::WritePagesInParallel(const std::vector<size_t>& order) {
   MoveTo(order.front());
   if (!WriteSection(order.front()) || order.size() == 1 || Cancelled()) return;
-  CollectedErrors errors;
+  CollectedErrors errors(reporter_.FileErrors());
   const std::vector<std::unique_ptr<PageWriter>> helpers = MakeHelpers(threads_, errors);
   std::atomic<size_t> next{1};
   {

@@ -88,6 +88,16 @@ std::string ProductAddress(const CLanguageTable& lang) {
   return IsAllowedAddress(text) ? text : std::string(kInvalidAddressText);
 }
 
+FileErrorTexts MakeFileErrorTexts(const CLanguageTable& lang) {
+  FileErrorTexts texts;
+  for (const auto& [entry, text] :
+       {std::pair{700, &texts.Caption}, std::pair{701, &texts.CannotOpen},
+        std::pair{702, &texts.CannotWrite}}) {
+    if (!lang.Text(entry).empty()) *text = lang.Text(entry);
+  }
+  return texts;
+}
+
 RunEnvironment MakeRunEnvironment(int languageId, const CLanguageTable& lang) {
   return RunEnvironment{languageId, ProductAddress(lang)};
 }

@@ -38,6 +38,10 @@ RunPreparation PrepareRun(CProject& project);
 // after it), else the loader's error text.
 std::string ProductAddress(const CLanguageTable& lang);
 
+// The message texts for a file a run cannot write, from language entries 700
+// to 702; an entry the language file lacks keeps its English text.
+FileErrorTexts MakeFileErrorTexts(const CLanguageTable& lang);
+
 // What the page writer needs beyond the project, from the application's state.
 RunEnvironment MakeRunEnvironment(int languageId, const CLanguageTable& lang);
 

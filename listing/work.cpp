@@ -17,6 +17,16 @@
 namespace tavolin {
 namespace {
 
+// The path for the first "%s", the reason for the next one after it.
+std::string FillIn(std::string text, std::string_view path, std::string_view reason) {
+  size_t at = text.find("%s");
+  if (at == std::string::npos) return text;
+  text.replace(at, 2, path);
+  at = text.find("%s", at + path.size());
+  if (at != std::string::npos) text.replace(at, 2, reason);
+  return text;
+}
+
 // Beyond a few threads the writing waits for the disk, not for formatting.
 constexpr unsigned kMostWriterThreads = 4;
 
@@ -30,6 +40,14 @@ void ReturnFreedMemory() {
 }
 
 }  // namespace
+
+void RunReporter::FileNotOpened(std::string_view path, std::string_view reason) {
+  ShowError(file_errors_.Caption, FillIn(file_errors_.CannotOpen, path, reason));
+}
+
+void RunReporter::FileNotWritten(std::string_view path, std::string_view reason) {
+  ShowError(file_errors_.Caption, FillIn(file_errors_.CannotWrite, path, reason));
+}
 
 CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& file_system,
              RunReporter& reporter)
@@ -50,12 +68,14 @@ void CWork::ReportUnreadable(const FolderTree& tree) {
 
 RunOutcome CWork::Run() {
   RunOutcome outcome;
+  Counters.Phase = RunPhase::kReading;
   const std::optional<WrittenOutput> written = ScanAndWrite(outcome);
   ReturnFreedMemory();
   if (written) {
     UpdateOutputRecord(project_, *written, !Cancel.load() && !outcome.PagesFailed);
   }
   outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
+  Counters.Phase = RunPhase::kEnded;
   return outcome;
 }
 
@@ -71,6 +91,7 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   const int mode = project_.TABLE_MODE;
   outcome.LayoutUnknown = mode < 0 || mode > 3;
   if (Cancel.load() || outcome.LayoutUnknown) return std::nullopt;
+  Counters.Phase = RunPhase::kWriting;
   PageWriter writer(project_, environment_, tree, Cancel, reporter_,
                     ProcessorsAllowed(kMostWriterThreads));
   if (mode == 0 || mode == 1) {

@@ -4,20 +4,30 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLibraryInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
-
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
+#include "listing/file_system.h"
+#include "listing/output_folder_lock.h"
 #include "ui/html_view.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/picture_button.h"
 #include "ui/qt_ui_services.h"
+#include "ui/run_dialog.h"
+#include "ui/update_notice.h"
 
 namespace {
 
@@ -37,6 +47,87 @@ bool Save(QWidget& widget, const QString& path, const QRect& area = {}) {
   }
   std::printf("%s\n", qPrintable(path));
   return true;
+}
+
+// The next modal box (a question or message of the window, opened through
+// the real services) is shot once shown, then closed as the Escape key would.
+void ShootNextModal(const QString& path, bool& ok) {
+  QTimer::singleShot(800, [path, &ok] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) {
+      std::fprintf(stderr, "window_screenshots: no box for %s\n", qPrintable(path));
+      ok = false;
+      return;
+    }
+    ok = Save(*box, path) && ok;
+    box->close();
+  });
+}
+
+// The disk, with every folder read held until the picture is taken, so the
+// run dialog shows its phase.
+class HeldFileSystem final : public FileSystem {
+ public:
+  std::atomic<bool> held{true};
+  FolderHandle OpenFolder(const std::string& path) override { return real_.OpenFolder(path); }
+  FolderHandle OpenSubfolder(FolderHandle parent, std::string_view name) override {
+    return real_.OpenSubfolder(parent, name);
+  }
+  void CloseFolder(FolderHandle folder) override { real_.CloseFolder(folder); }
+  bool ReadFolder(FolderHandle folder, FolderIdentity& identity,
+                  const FolderVisitor& visit) override {
+    while (held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return real_.ReadFolder(folder, identity, visit);
+  }
+  bool IdentityOf(const std::string& path, FolderIdentity& identity) override {
+    return real_.IdentityOf(path, identity);
+  }
+
+ private:
+  RealFileSystem real_;
+};
+
+// The questions and messages around a run, and the run dialog during its scan.
+bool ShootRunPictures(CMain& window, CAppSettings& settings, const CLanguageTable& lang,
+                      QtUiServices& services, const QString& out) {
+  namespace fs = std::filesystem;
+  bool ok = true;
+  const fs::path work = fs::temp_directory_path() / "tavolin-window-shots";
+  fs::remove_all(work);
+  fs::create_directories(work / "Photos");
+  std::ofstream(work / "Photos" / "beach.jpg") << "x";
+  settings.Project.SOURCE_FOLDER = (work / "Photos").string() + "/";
+  settings.Project.OUTPUT_FOLDER = (work / "public" / "photos").string() + "/";
+  settings.Project.OUTPUT_TITLE = "index";
+  settings.Project.OUTPUT_EXT = ".html";
+
+  // The first window start's question; closing it answers No.
+  StartupUpdateNotice notice(settings, lang, services);
+  ShootNextModal(out + "-first-start.png", ok);
+  notice.AskOnceThenStart({}, true);
+
+  HeldFileSystem disk;
+  CWorkDialog dialog(settings, lang, services, disk, window.Fonts().TextFont, &window);
+  dialog.show();
+  QTest::qWaitForWindowExposed(&dialog);
+  auto* start = dialog.findChild<QPushButton*>("c1007");
+  ShootNextModal(out + "-create-folder.png", ok);
+  start->click();  // the output folder is missing: the question, answered No
+
+  fs::create_directories(work / "public" / "photos");
+  {
+    const OutputFolderLock other_writer(settings.Project.OUTPUT_FOLDER);
+    ShootNextModal(out + "-folder-busy.png", ok);
+    start->click();
+  }
+  start->click();
+  QTest::qWait(600);
+  ok = Save(dialog, out + "-run-phase.png") && ok;
+  dialog.reject();  // cancelled: the run ends without opening a browser
+  disk.held = false;
+  ok = QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 10000) && ok;
+  fs::remove_all(work);
+  return ok;
 }
 
 }  // namespace
@@ -89,5 +180,8 @@ int main(int argc, char** argv) {
   dialog.show();
   QTest::qWaitForWindowExposed(&dialog);
   ok = Save(dialog, out + "-options.png") && ok;
+  dialog.close();
+  services.SetParent(&window);
+  ok = ShootRunPictures(window, settings, lang, services, out) && ok;
   return ok ? 0 : 1;
 }

@@ -45,6 +45,10 @@ class CMain : public QWidget {
   void ShowPlaced();
   // A second start asked for the window: restored, raised and activated.
   void BringToFront();
+  // A second start named a project file: asked about unsaved changes as Open
+  // does, then opened. While a dialog of the window is open the file waits
+  // until it has closed (only the last one named is kept).
+  void OpenFromSecondStart(const QString& project_path);
 
   // The unsaved-changes question. True when the caller may go on: nothing was
   // unsaved, the user gave the changes up, or they were saved.
@@ -104,6 +108,9 @@ class CMain : public QWidget {
   void FitFrameToPlacement();
   PixelRect OuterRect() const;
   void PaintBand();
+  // Reads `path` into the project, or says why it cannot and keeps the one shown.
+  void OpenProjectFile(const std::string& path);
+  void OpenPendingProject();
 
   CAppSettings& settings_;
   const CLanguageTable& lang_;
@@ -115,7 +122,9 @@ class CMain : public QWidget {
   PixelRect placement_;                    // outer rectangle asked for at start
   bool shown_once_ = false;
   bool first_page_asked_ = false;
-  qreal pictures_ratio_ = 0;  // device pixel ratio the button pictures were made for
+  qreal pictures_ratio_ = 0;
+  QString pending_open_;  // a second start's project file, not opened yet  // device pixel ratio
+                          // the button pictures were made for
 };
 
 }  // namespace tavolin

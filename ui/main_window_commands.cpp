@@ -1,4 +1,6 @@
 // The toolbar commands of the main window.
+#include <QApplication>
+#include <QTimer>
 #include <string>
 #include <utility>
 
@@ -7,6 +9,7 @@
 #include "base/text.h"
 #include "listing/file_system.h"
 #include "project/project_file.h"
+#include "ui/command_dispatch.h"
 #include "ui/html_view.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
@@ -18,6 +21,8 @@
 
 namespace tavolin {
 namespace {
+
+constexpr int kPendingOpenRetryMs = 250;
 
 std::string WithPath(const std::string& text, std::string_view path) {
   std::string out = text;
@@ -71,18 +76,42 @@ void CMain::OnOpen() {
   const std::optional<std::string> path =
       services_.ChooseOpenFile(ProjectDialog(settings_, lang_, ""));
   if (!path) return;
-  settings_.MRUPFOLDER = FolderOfPath(*path);
+  OpenProjectFile(*path);
+}
+
+void CMain::OpenProjectFile(const std::string& path) {
+  settings_.MRUPFOLDER = FolderOfPath(path);
   // A file that is not a project must not become one on the next save, and
   // the project on screen stays until another one has been read.
   CProject opened;
-  if (CheckProjectFile(*path) != ProjectFileCheck::kProject ||
-      !LoadProject(opened, lang_, *path, FileNameOfPath(*path))) {
-    services_.ShowCritical(lang_.Text(11), WithPath(lang_.Text(600), *path));
+  if (CheckProjectFile(path) != ProjectFileCheck::kProject ||
+      !LoadProject(opened, lang_, path, FileNameOfPath(path))) {
+    services_.ShowCritical(lang_.Text(11), WithPath(lang_.Text(600), path));
     return;
   }
   settings_.Project = std::move(opened);
   RefreshTitle();
   BuildSettingsPage();
+}
+
+void CMain::OpenFromSecondStart(const QString& project_path) {
+  BringToFront();
+  pending_open_ = project_path;
+  OpenPendingProject();
+}
+
+// A dialog of the window works on the project (the run dialog, a prompt of
+// the settings page): the project is replaced only once it has closed.
+void CMain::OpenPendingProject() {
+  if (pending_open_.isEmpty()) return;
+  if (QApplication::activeModalWidget() != nullptr || commands_->Busy()) {
+    QTimer::singleShot(kPendingOpenRetryMs, this, &CMain::OpenPendingProject);
+    return;
+  }
+  const std::string path = FromQt(pending_open_);
+  pending_open_.clear();
+  if (!AskSaveChanges(lang_.Text(11))) return;
+  OpenProjectFile(path);
 }
 
 void CMain::OnSave() {

@@ -51,9 +51,11 @@ Answer QtUiServices::AskYesNoCancel(std::string_view caption, std::string_view t
   return Answer::kCancel;
 }
 
-Answer QtUiServices::AskYesNo(std::string_view caption, std::string_view text) {
-  const auto button = QMessageBox::question(parent_, ToQt(caption), ToQt(text),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+Answer QtUiServices::AskYesNo(std::string_view caption, std::string_view text,
+                              Answer default_answer) {
+  const auto button =
+      QMessageBox::question(parent_, ToQt(caption), ToQt(text), QMessageBox::Yes | QMessageBox::No,
+                            default_answer == Answer::kNo ? QMessageBox::No : QMessageBox::Yes);
   return button == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
 }
 

@@ -18,7 +18,8 @@ class QtUiServices : public UiServices {
   void ShowInformation(std::string_view caption, std::string_view text) override;
   void ShowCritical(std::string_view caption, std::string_view text) override;
   Answer AskYesNoCancel(std::string_view caption, std::string_view text) override;
-  Answer AskYesNo(std::string_view caption, std::string_view text) override;
+  Answer AskYesNo(std::string_view caption, std::string_view text,
+                  Answer default_answer = Answer::kYes) override;
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseFolder(std::string_view caption,

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <utility>
 #include <vector>
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
 #include "base/text.h"
 #include "listing/format.h"
+#include "listing/output_folder.h"
 #include "listing/run_preparation.h"
 #include "ui/logic/output_file.h"
 #include "ui/qt_text.h"
@@ -30,6 +32,14 @@ constexpr int kSourceUnreadable = 621;
 constexpr int kNothingWritten = 622;
 constexpr int kCannotRun = 623;
 constexpr int kValuesLeftOut = 624;
+constexpr int kCreateOutputFolder = 703;
+constexpr int kCannotCreateOutputFolder = 704;
+constexpr int kOutputNotAFolder = 705;
+constexpr int kOutputFolderBusy = 706;
+constexpr int kOutputFolderUnusable = 707;
+constexpr int kPhaseReading = 710;
+constexpr int kPhaseWriting = 711;
+constexpr int kPhaseStopping = 712;
 
 // How often the counters are read while the worker runs: twice within the
 // 200 ms a person should never wait for a sign of progress, so a late tick on a
@@ -39,6 +49,15 @@ constexpr int kCloseDelayMs = 200;
 
 std::string WithValue(std::string text, std::string_view value) {
   ReplaceAll(text, "%s", value);
+  return text;
+}
+
+std::string WithValues(std::string text, std::string_view first, std::string_view second) {
+  const size_t at = text.find("%s");
+  if (at == std::string::npos) return text;
+  text.replace(at, 2, first);
+  const size_t next = text.find("%s", at + first.size());
+  if (next != std::string::npos) text.replace(next, 2, second);
   return text;
 }
 
@@ -54,7 +73,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 // runs, so the hand-over cannot deadlock.
 class DialogReporter final : public RunReporter {
  public:
-  DialogReporter(QObject& dialog, UiServices& services) : dialog_(dialog), services_(services) {}
+  DialogReporter(QObject& dialog, UiServices& services, FileErrorTexts texts)
+      : RunReporter(std::move(texts)), dialog_(dialog), services_(services) {}
 
   void ShowError(std::string_view caption, std::string_view text) override {
     const std::string caption_copy(caption);
@@ -100,7 +120,7 @@ CWorkDialog::CWorkDialog(CAppSettings& settings, const CLanguageTable& lang,
       lang_(lang),
       services_(services),
       file_system_(file_system),
-      reporter_(std::make_unique<DialogReporter>(*this, services)) {
+      reporter_(std::make_unique<DialogReporter>(*this, services, MakeFileErrorTexts(lang))) {
   setWindowTitle(ToQt(lang_.Text(kCaption)));
   BuildControls(text_font);
   source_folder_->setText(ToQt(settings_.Project.SOURCE_FOLDER));
@@ -149,7 +169,10 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   files_found_ = AddField(*grid, 1025, 7, 1, 1, true);
   AddLabel(*grid, 1030, lang_.Text(224), 7, 2);
   files_listed_ = AddField(*grid, 1029, 7, 3, 1, true);
-  grid->setRowMinimumHeight(8, 16);
+  phase_ = new QLabel;
+  phase_->setObjectName("phase");
+  grid->addWidget(phase_, 8, 0, 1, 4);
+  grid->setRowMinimumHeight(8, 24);
   grid->setRowStretch(8, 1);
 
   cancel_ = new QPushButton(ToQt(lang_.Text(215)));
@@ -213,6 +236,7 @@ void CWorkDialog::OnStart() {
                            WithValue(lang_.Text(kCannotRun), Lines(problems)));
     return;
   }
+  if (!TakeOutputFolder(run_project_.OUTPUT_FOLDER)) return;
   if (!preparation.Warnings.empty()) {
     services_.ShowInformation(lang_.Text(kCaption),
                               WithValue(lang_.Text(kValuesLeftOut), Lines(preparation.Warnings)));
@@ -229,8 +253,55 @@ void CWorkDialog::OnStart() {
   worker_->start();
 }
 
+bool CWorkDialog::TakeOutputFolder(const std::string& folder) {
+  const std::string caption = lang_.Text(kCaption);
+  const OutputFolderCheck check = CheckOutputFolder(folder);
+  switch (check.state) {
+    case OutputFolderState::kReady:
+      break;
+    case OutputFolderState::kMissing:
+    case OutputFolderState::kParentMissing: {
+      if (services_.AskYesNo(caption, WithValue(lang_.Text(kCreateOutputFolder), folder)) !=
+          Answer::kYes) {
+        return false;
+      }
+      const std::string reason = MakeOutputFolder(folder, true);
+      if (!reason.empty()) {
+        services_.ShowCritical(caption,
+                               WithValues(lang_.Text(kCannotCreateOutputFolder), folder, reason));
+        return false;
+      }
+      break;
+    }
+    case OutputFolderState::kNotAFolder:
+      services_.ShowCritical(caption, WithValue(lang_.Text(kOutputNotAFolder), folder));
+      return false;
+    case OutputFolderState::kUnusable:
+      services_.ShowCritical(caption,
+                             WithValues(lang_.Text(kOutputFolderUnusable), folder, check.reason));
+      return false;
+  }
+  OutputFolderLock lock(folder);
+  switch (lock.state()) {
+    case OutputFolderLock::State::kHeld:
+    case OutputFolderLock::State::kNotSupported:  // a file system without locks: unlocked
+      folder_lock_.emplace(std::move(lock));
+      return true;
+    case OutputFolderLock::State::kBusy:
+      services_.ShowCritical(caption, WithValue(lang_.Text(kOutputFolderBusy), folder));
+      return false;
+    case OutputFolderLock::State::kCannotOpen:
+    case OutputFolderLock::State::kReleased:
+      break;
+  }
+  services_.ShowCritical(caption,
+                         WithValues(lang_.Text(kOutputFolderUnusable), folder, lock.Reason()));
+  return false;
+}
+
 void CWorkDialog::OnWorkerFinished() {
   worker_->wait();  // already ended; only joins
+  folder_lock_.reset();
   counter_timer_.stop();
   RefreshCounters();
   state_ = State::kFinishing;
@@ -268,7 +339,28 @@ std::string CWorkDialog::MainPagePath() const {
   return run_project_.OUTPUT_FOLDER + run_project_.OUTPUT_TITLE + run_project_.OUTPUT_EXT;
 }
 
+void CWorkDialog::RefreshPhase() {
+  int entry = 0;
+  if (work_) {
+    switch (work_->Counters.Phase.load(std::memory_order_relaxed)) {
+      case RunPhase::kReading:
+        entry = kPhaseReading;
+        break;
+      case RunPhase::kWriting:
+      case RunPhase::kEnded:
+        entry = kPhaseWriting;
+        break;
+      case RunPhase::kNotStarted:
+        break;
+    }
+    if (work_->Cancel.load() && state_ == State::kRunning) entry = kPhaseStopping;
+  }
+  const QString text = entry == 0 ? QString() : ToQt(lang_.Text(entry));
+  if (phase_->text() != text) phase_->setText(text);
+}
+
 void CWorkDialog::RefreshCounters() {
+  RefreshPhase();
   const CProject& project = settings_.Project;
   const auto show = [&project](QLineEdit& field, uint64_t value) {
     SetIfChanged(field, ToQt(FormatThousands(value, project)));
@@ -290,6 +382,7 @@ void CWorkDialog::reject() {
   if (state_ == State::kRunning || state_ == State::kFinishing) {
     work_->Cancel = true;
     cancel_->setEnabled(false);
+    RefreshPhase();
     return;
   }
   QDialog::reject();

@@ -8,6 +8,7 @@
 //   "c1023" folders found     "c1025" files found
 //   "c1027" folders listed    "c1029" files listed
 //   "c1007" start (default)   "cancel" cancel (2)
+//   "phase" what the run is doing (reading folders, writing pages)
 //   labels "c1015", "c1018", "c1020", "c1024", "c1026", "c1028", "c1030"
 #pragma once
 
@@ -17,9 +18,11 @@
 #include <memory>
 #include <optional>
 
+#include "listing/output_folder_lock.h"
 #include "listing/work.h"
 #include "project/project.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QThread;
@@ -71,6 +74,10 @@ class CWorkDialog : public QDialog {
   void ShowOutputFile();
   void OnChooseOutputFile();
   void OnStart();
+  // The output folder is there (made when the user agrees) and no other
+  // writer holds it; then this dialog holds its lock until the run has ended.
+  bool TakeOutputFolder(const std::string& folder);
+  void RefreshPhase();
   void OnWorkerFinished();
   void OnCloseTimer();
   void RefreshCounters();
@@ -89,6 +96,7 @@ class CWorkDialog : public QDialog {
   QLineEdit* files_found_ = nullptr;
   QLineEdit* folders_listed_ = nullptr;
   QLineEdit* files_listed_ = nullptr;
+  QLabel* phase_ = nullptr;
   QPushButton* choose_ = nullptr;
   QPushButton* start_ = nullptr;
   QPushButton* cancel_ = nullptr;
@@ -97,6 +105,7 @@ class CWorkDialog : public QDialog {
   State state_ = State::kIdle;
   CProject run_project_;  // what the worker reads; nobody changes it during the run
   std::unique_ptr<RunReporter> reporter_;
+  std::optional<OutputFolderLock> folder_lock_;  // held from Start until the worker ended
   std::unique_ptr<CWork> work_;
   std::unique_ptr<QThread> worker_;
   std::optional<RunOutcome> outcome_;  // written by the worker before it ends

@@ -5,15 +5,14 @@
 
 #include <QLocalSocket>
 #include <QTimer>
+#include <QVariant>
 
+#include "base/instance_lock.h"
 #include "ui/qt_text.h"
 
 namespace tavolin {
 namespace {
 
-constexpr char kRequest[] = "WM_KELO_SHOWUI";
-// The request is one short line; a peer that sends more is cut off.
-constexpr qint64 kLongestRequest = 64;
 constexpr int kSilentPeerTimeoutMs = 5000;
 
 // Only a process of the same user may ask; the socket's folder is private
@@ -46,25 +45,38 @@ void ShowWindowListener::Accept() {
       socket->deleteLater();
       continue;
     }
-    auto read_request = [this, socket] {
-      if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kLongestRequest) socket->abort();
+    // The request is complete at its second line, or when the sender has
+    // closed after the first (a plain second start, or an older sender).
+    auto read_request = [this, socket](bool sender_closed) {
+      if (socket->property("answered").toBool()) return;
+      const qint64 available = socket->bytesAvailable();
+      if (available > static_cast<qint64>(kLongestShowUiRequest)) {
+        socket->setProperty("answered", true);
+        socket->abort();
         return;
       }
-      const QByteArray line = socket->readLine(kLongestRequest).trimmed();
-      if (line == kRequest) {
+      const QByteArray bytes = socket->peek(available);
+      const bool closed = sender_closed || socket->state() != QLocalSocket::ConnectedState;
+      if (bytes.count('\n') < 2 && !(closed && bytes.contains('\n'))) return;
+      socket->setProperty("answered", true);
+      const std::optional<ShowUiRequest> request =
+          DecodeShowUiRequest(std::string_view(bytes.constData(), bytes.size()));
+      if (request) {
         socket->write("1\n");
         socket->flush();
         emit showRequested();
+        if (!request->project_path.empty()) emit openRequested(ToQt(request->project_path));
       }
       socket->disconnectFromServer();
     };
-    connect(socket, &QLocalSocket::readyRead, this, read_request);
+    connect(socket, &QLocalSocket::readyRead, this, [read_request] { read_request(false); });
+    connect(socket, &QLocalSocket::readChannelFinished, this, [read_request] { read_request(true); });
+    connect(socket, &QLocalSocket::disconnected, this, [read_request] { read_request(true); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // A peer that connects and says nothing does not keep the socket forever.
     QTimer::singleShot(kSilentPeerTimeoutMs, socket, [socket] { socket->abort(); });
     // A quick sender has written and gone before the connection is taken.
-    read_request();
+    read_request(false);
   }
 }
 

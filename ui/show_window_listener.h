@@ -1,5 +1,7 @@
-// Listens for a second start's request to show the window: one line
-// "WM_KELO_SHOWUI" on the per-user local socket beside the instance lock.
+// Listens for a second start's request to show the window, which may name a
+// project file to open (see EncodeShowUiRequest), on the per-user local socket
+// beside the instance lock. Only the same user may ask, and a request longer
+// than kLongestShowUiRequest is cut off unread.
 #pragma once
 
 #include <QLocalServer>
@@ -23,6 +25,9 @@ class ShowWindowListener : public QObject {
 
  signals:
   void showRequested();
+  // After showRequested, when the second start named a project file (an
+  // absolute path).
+  void openRequested(const QString& project_path);
 
  private:
   void Accept();

@@ -28,8 +28,10 @@ class UiServices {
   virtual void ShowCritical(std::string_view caption, std::string_view text) = 0;
   // Yes, No or Cancel; closing the box answers Cancel.
   virtual Answer AskYesNoCancel(std::string_view caption, std::string_view text) = 0;
-  // Yes or No; closing the box answers No.
-  virtual Answer AskYesNo(std::string_view caption, std::string_view text) = 0;
+  // Yes or No; closing the box answers No. `default_answer` is the button
+  // that Enter presses.
+  virtual Answer AskYesNo(std::string_view caption, std::string_view text,
+                          Answer default_answer = Answer::kYes) = 0;
 
   // The chosen full path, nothing when cancelled. Saving asks before it
   // replaces an existing file.

@@ -4,10 +4,15 @@
 #include <mutex>
 #include <thread>
 
+#include "base/text.h"
+#include "ui/logic/window_placement.h"
 #include "ui/ui_services.h"
 
 namespace tavolin {
 namespace {
+
+constexpr int kAskCaption = 715;
+constexpr int kAskText = 716;
 
 // The core's notice asks through this; the window answers through its services.
 class ServicesPrompt : public UpdatePrompt {
@@ -47,7 +52,23 @@ StartupUpdateNotice::~StartupUpdateNotice() {
   shared_->receiver = nullptr;
 }
 
+void StartupUpdateNotice::AskOnceThenStart(const StartupUpdateCheck& check, bool ask) {
+  if (ask) {
+    std::string text = lang_.Text(kAskText);
+    ReplaceAll(text, "%s", settings_.UPDATEURL);
+    const Answer answer = services_.AskYesNo(lang_.Text(kAskCaption), text, Answer::kNo);
+    settings_.AUTOUPDATE = answer == Answer::kYes ? 1 : 0;
+    // Not stored (no writable config.ini): asked again at the next start.
+    StoreConfigValue(settings_, "AUTOUPDATE", settings_.AUTOUPDATE == 1 ? "1" : "0");
+  }
+  Start(check);
+}
+
 void StartupUpdateNotice::Start(const StartupUpdateCheck& check) {
+  if (settings_.AUTOUPDATE != 1) {
+    QMetaObject::invokeMethod(this, &StartupUpdateNotice::answered, Qt::QueuedConnection);
+    return;
+  }
   std::thread([shared = shared_, fetch = fetch_, check] {
     const UpdateInfo info = fetch(check);
     const std::lock_guard lock(shared->mutex);
@@ -60,10 +81,8 @@ void StartupUpdateNotice::Start(const StartupUpdateCheck& check) {
 
 void StartupUpdateNotice::Deliver(const UpdateInfo& info) {
   settings_.Update = info;
-  if (settings_.AUTOUPDATE == 1) {
-    ServicesPrompt prompt(services_);
-    ShowUpdateNotice(info, lang_.Text(40), lang_.Text(41), lang_.Text(31), prompt);
-  }
+  ServicesPrompt prompt(services_);
+  ShowUpdateNotice(info, lang_.Text(40), lang_.Text(41), lang_.Text(31), prompt);
   emit answered();
 }
 

@@ -24,9 +24,14 @@ class StartupUpdateNotice : public QObject {
                       QObject* parent = nullptr, Fetch fetch = RunStartupUpdateCheck);
   ~StartupUpdateNotice() override;
 
-  // Starts the worker. It is never waited for: when the window has gone
-  // before the answer arrives, the answer is dropped.
+  // Starts the worker when AUTOUPDATE is 1; otherwise nothing goes online
+  // and answered() follows at once. The worker is never waited for: when the
+  // window has gone before the answer arrives, the answer is dropped.
   void Start(const StartupUpdateCheck& check);
+  // At the first window start (`ask`: AUTOUPDATE was never stored) asks once
+  // whether to look for new versions at start, No being the default, and
+  // stores the answer as AUTOUPDATE; then Start.
+  void AskOnceThenStart(const StartupUpdateCheck& check, bool ask);
 
  signals:
   void answered();

@@ -83,6 +83,12 @@ bool InstallQtTranslation(QCoreApplication& app, int language_id) {
   return QCoreApplication::installTranslator(translator.release());
 }
 
+void ConnectSecondStarts(ShowWindowListener& listener, CMain& window) {
+  QObject::connect(&listener, &ShowWindowListener::showRequested, &window, &CMain::BringToFront);
+  QObject::connect(&listener, &ShowWindowListener::openRequested, &window,
+                   &CMain::OpenFromSecondStart);
+}
+
 int RunWindow(int& argc, char** argv, const WindowRequest& request) {
   // Qt would abort with a page of plugin messages instead.
   if (!X11DisplayReachable()) {
@@ -120,12 +126,12 @@ int RunWindow(int& argc, char** argv, const WindowRequest& request) {
 
   CMain window(settings, lang, services);
   services.SetParent(&window);
-  QObject::connect(&listener, &ShowWindowListener::showRequested, &window, &CMain::BringToFront);
+  ConnectSecondStarts(listener, window);
 
   StartupUpdateNotice notice(settings, lang, services);
   QObject::connect(&window, &CMain::firstShown, &window, [&] {
     if (!project_problem.empty()) services.ShowCritical(lang.Text(11), project_problem);
-    notice.Start(init.update_check);
+    notice.AskOnceThenStart(init.update_check, init.ask_auto_update);
   });
   window.ShowPlaced();
   return QApplication::exec();

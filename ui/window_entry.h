@@ -9,6 +9,9 @@ class QCoreApplication;
 
 namespace tavolin {
 
+class CMain;
+class ShowWindowListener;
+
 struct WindowRequest {
   std::string lock_path;     // the single-instance lock this process holds
   std::string project_path;  // a project to open, may be empty
@@ -17,6 +20,10 @@ struct WindowRequest {
 // Qt's own texts (standard buttons, file dialogs) in German when
 // language_id is 1; false when that translation is not installed.
 bool InstallQtTranslation(QCoreApplication& app, int language_id);
+
+// A second start brings the window to the front and has the project file it
+// names opened, after the unsaved-changes question.
+void ConnectSecondStarts(ShowWindowListener& listener, CMain& window);
 
 // Runs the window until it closes; returns the process exit status. The
 // program has checked that a display is named (HasDisplay); the module's

@@ -121,7 +121,7 @@ TEST_F(InitApplicationTest, FoldersAndDefaultsWithoutConfig) {
   EXPECT_TRUE(fs::is_directory(DataFolder()));
   EXPECT_EQ(settings_.ConfigPath, DataFolder() + "config.ini");
   EXPECT_FALSE(fs::exists(settings_.ConfigPath));  // reading never creates it
-  EXPECT_EQ(settings_.AUTOUPDATE, 1);
+  EXPECT_EQ(settings_.AUTOUPDATE, 0);              // nothing goes online before the user said yes
   EXPECT_EQ(settings_.LANGFILE, "english.lang");
   EXPECT_EQ(settings_.LanguageId, 0);
   EXPECT_EQ(settings_.MRUSFOLDER, DataFolder());
@@ -137,17 +137,19 @@ TEST_F(InitApplicationTest, AutoUpdateIsOnOnlyForOne) {
     uint8_t flag;
   };
   const Case cases[] = {
-      {"[CONFIG]\r\nAUTOUPDATE=1\r\n", 1}, {"[config]\r\nautoupdate = 1 \r\n", 1},
-      {"[CONFIG]\r\nAUTOUPDATE=0\r\n", 0}, {"[CONFIG]\r\nAUTOUPDATE=2\r\n", 0},
-      {"[CONFIG]\r\nAUTOUPDATE=yes\r\n", 0}, {"[CONFIG]\r\nAUTOUPDATE=\r\n", 0},
-      {"[CONFIG]\r\nLANGFILE=english.lang\r\n", 1},  // key missing
+      {"[CONFIG]\r\nAUTOUPDATE=1\r\n", 1},          {"[config]\r\nautoupdate = 1 \r\n", 1},
+      {"[CONFIG]\r\nAUTOUPDATE=0\r\n", 0},          {"[CONFIG]\r\nAUTOUPDATE=2\r\n", 0},
+      {"[CONFIG]\r\nAUTOUPDATE=yes\r\n", 0},        {"[CONFIG]\r\nAUTOUPDATE=\r\n", 0},
+      {"[CONFIG]\r\nLANGFILE=english.lang\r\n", 0},  // never answered: asked by the window
   };
   for (const Case& c : cases) {
     WriteConfig(c.config);
     CAppSettings settings;
     settings.SilentRun = 1;
-    ASSERT_TRUE(InitApplication(settings, lang_, platform_).proceed) << c.config;
+    const InitResult result = InitApplication(settings, lang_, platform_);
+    ASSERT_TRUE(result.proceed) << c.config;
     EXPECT_EQ(settings.AUTOUPDATE, c.flag) << c.config;
+    EXPECT_EQ(result.ask_auto_update, !ContainsNoCase(c.config, "autoupdate")) << c.config;
   }
 }
 
@@ -244,7 +246,7 @@ TEST_F(InitApplicationTest, DataFolderThatCannotBeCreatedLeavesDefaults) {
   EXPECT_TRUE(result.proceed);
   EXPECT_TRUE(platform_.errors.empty());
   EXPECT_EQ(settings_.DataFolder, root_.Slash() + "plainfile/Vornat Tavolin/");
-  EXPECT_EQ(settings_.AUTOUPDATE, 1);
+  EXPECT_EQ(settings_.AUTOUPDATE, 0);
   EXPECT_EQ(settings_.LANGFILE, "english.lang");
   EXPECT_EQ(settings_.MRUPFOLDER, settings_.DataFolder);
 }
@@ -259,7 +261,7 @@ TEST_F(InitApplicationTest, NoDocumentsFolderLeavesDataFolderEmpty) {
 }
 
 TEST_F(InitApplicationTest, WindowRunSurvivesRefusedServer) {
-  WriteConfig("[CONFIG]\r\nUPDATEURL=http://127.0.0.1:9/\r\n");
+  WriteConfig("[CONFIG]\r\nAUTOUPDATE=1\r\nUPDATEURL=http://127.0.0.1:9/\r\n");
   settings_.SilentRun = 0;
   platform_.has_window = true;
   EXPECT_TRUE(Init().proceed);
@@ -283,12 +285,15 @@ TEST_F(InitApplicationTest, UpdateCheckAndFirstStartRequest) {
   };
   const std::string fetch = "/download/online-update-KELO.txt";
   const Case cases[] = {
-      {"", "", 0, true, {fetch, "/install/KELO-EN"}, 1},
-      {"LANGFILE=deutsch.lang\r\n", "", 0, true, {fetch, "/install/KELO-DE"}, 1},
-      {"AUTOUPDATE=0\r\n", "TOP=120\r\n", 0, true, {fetch}, 0},
-      {"", "TOP= UNK \r\n", 0, true, {fetch, "/install/KELO-EN"}, 1},
-      {"", "TOP=\r\n", 0, false, {fetch, "/install/KELO-EN"}, 0},  // no window yet
-      {"", "", 1, true, {}, 0},  // a silent run never uses the network
+      {"AUTOUPDATE=1\r\n", "", 0, true, {fetch, "/install/KELO-EN"}, 1},
+      {"AUTOUPDATE=1\r\nLANGFILE=deutsch.lang\r\n", "", 0, true, {fetch, "/install/KELO-DE"}, 1},
+      {"AUTOUPDATE=1\r\n", "TOP=120\r\n", 0, true, {fetch}, 1},
+      {"AUTOUPDATE=1\r\n", "TOP= UNK \r\n", 0, true, {fetch, "/install/KELO-EN"}, 1},
+      {"AUTOUPDATE=1\r\n", "TOP=\r\n", 0, false, {fetch, "/install/KELO-EN"}, 0},  // no window yet
+      // Switched off or never answered: nothing goes online.
+      {"AUTOUPDATE=0\r\n", "TOP=120\r\n", 0, true, {}, 0},
+      {"", "", 0, true, {}, 0},
+      {"AUTOUPDATE=1\r\n", "", 1, true, {}, 0},  // a silent run never uses the network
   };
   for (const Case& c : cases) {
     const size_t seen_before = server.Requests().size();
@@ -308,7 +313,7 @@ TEST_F(InitApplicationTest, UpdateCheckAndFirstStartRequest) {
     if (c.questions > 0) {
       EXPECT_EQ(platform.prompt.questions[0], "Update|A newer version is available. Download it?");
     }
-    EXPECT_EQ(settings.Update.V, c.silent ? -1 : 3) << c.config_lines;
+    EXPECT_EQ(settings.Update.V, c.requests.empty() ? -1 : 3) << c.config_lines;
   }
 }
 

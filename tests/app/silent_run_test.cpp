@@ -2,8 +2,11 @@
 #include "app/silent_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 
 #include "base/instance_lock.h"
 #include "base/text.h"
+#include "listing/output_folder_lock.h"
 #include "temp_folder.h"
 
 namespace tavolin {
@@ -202,21 +206,8 @@ TEST_F(SilentRunTest, ExitStatusNamesTheCause) {
   EXPECT_NE(stderr_.find("OUTPUT.EXT"), std::string::npos) << stderr_;
   EXPECT_FALSE(fs::exists(root_ / "out" / "index"));
 
-  // An output folder that does not exist: the page cannot be opened.
-  project = BaseProject(root_ / "no" / "such", 0);
-  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitPageFailed);
-  EXPECT_NE(stderr_.find("no/such/index.html"), std::string::npos) << stderr_;
-  EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
-
-  // Another instance holds the lock: nothing generated.
   project = BaseProject(root_ / "out", 0);
   const fs::path file = WriteProject(project);
-  {
-    InstanceLock other((root_ / "runtime" / "tavolin.lock").string());
-    ASSERT_TRUE(other.Acquire());
-    EXPECT_EQ(Run(kTabulet, {"/runsilent=" + file.string()}), kExitOtherInstance);
-    EXPECT_FALSE(fs::exists(root_ / "out" / "index.html"));
-  }
   EXPECT_EQ(Run(kTabulet, {"/runsilent=" + file.string()}), kExitOk) << stderr_;
 
   // A source folder that is missing: an empty listing, and a status that says so.
@@ -233,6 +224,93 @@ TEST_F(SilentRunTest, ExitStatusNamesTheCause) {
   fs::copy(std::string(TAVOLIN_BINARY_DIR) + "/res", root_ / "bin" / "res",
            fs::copy_options::recursive);
   EXPECT_EQ(Run((root_ / "bin" / "lister").string(), {"--run", file.string()}), 255);
+}
+
+// The window of the same user is open (it holds the user-wide lock and
+// listens for second starts): a scheduled run still writes its pages, and
+// never asks the window to show itself.
+TEST_F(SilentRunTest, RunWhileTheWindowIsOpenWritesItsPages) {
+  MakeFile(source_ / "a.txt", 10);
+  fs::create_directories(root_ / "out");
+  const fs::path file = WriteProject(BaseProject(root_ / "out", 0));
+  const std::string lock_path = (root_ / "runtime" / "tavolin.lock").string();
+  InstanceLock window(lock_path);
+  ASSERT_TRUE(window.Acquire());
+  const std::string socket_path = ShowUiSocketPath(lock_path);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socket_path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+
+  for (const std::string& form : {std::string("--run"), std::string("/runsilent=")}) {
+    fs::remove(root_ / "out" / "index.html");
+    const int status = form == "--run" ? Run(kTabulet, {"--run", file.string()})
+                                       : Run(kTabulet, {"/runsilent=" + file.string()});
+    EXPECT_EQ(status, kExitOk) << form << ": " << stderr_;
+    EXPECT_EQ(stderr_, "") << form;
+    EXPECT_TRUE(fs::is_regular_file(root_ / "out" / "index.html")) << form;
+  }
+  EXPECT_LT(accept(listener, nullptr, nullptr), 0);  // nobody asked for the window
+  close(listener);
+}
+
+// Two writers of one output folder: the second ends at once, names the
+// folder and writes nothing; a run into another folder goes ahead.
+TEST_F(SilentRunTest, SecondWriterOfAnOutputFolderEndsAtOnce) {
+  MakeFile(source_ / "a.txt", 10);
+  fs::create_directories(root_ / "out");
+  fs::create_directories(root_ / "other");
+  const OutputFolderLock first_writer((root_ / "out").string() + "/");
+  ASSERT_TRUE(first_writer.Held());
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "out", 0)).string()}),
+            kExitOutputBusy);
+  EXPECT_EQ(stderr_, "tabulet: another run is writing into the output folder " +
+                         (root_ / "out").string() + "/; nothing generated\n");
+  EXPECT_TRUE(fs::is_empty(root_ / "out"));
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "other", 0)).string()}),
+            kExitOk)
+      << stderr_;
+}
+
+// The output folder is looked at before the source is read: a missing one is
+// made when the folder above it exists (as copying tools make their
+// destination); otherwise the run ends at once with the folder named. The
+// source folder is missing too, which a scan would have reported first.
+TEST_F(SilentRunTest, MissingOutputFolderIsMadeOrRefusedBeforeTheScan) {
+  MakeFile(source_ / "a.txt", 10);
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "new", 0)).string()}), kExitOk)
+      << stderr_;
+  EXPECT_TRUE(fs::is_regular_file(root_ / "new" / "index.html"));
+
+  auto project = BaseProject(root_ / "no" / "such", 0);
+  project["SOURCE"]["FOLDER"] = (root_ / "gone").string() + "/";
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitPageFailed);
+  EXPECT_EQ(stderr_, "tabulet: nothing generated: the output folder " +
+                         (root_ / "no" / "such").string() +
+                         "/ does not exist, nor does the folder above it\n");
+  EXPECT_FALSE(fs::exists(root_ / "no"));
+
+  MakeFile(root_ / "plain", 1);
+  project = BaseProject(root_ / "plain", 0);
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(project).string()}), kExitPageFailed);
+  EXPECT_NE(stderr_.find("the output folder " + (root_ / "plain").string() + "/ is not a folder"),
+            std::string::npos)
+      << stderr_;
+}
+
+// A page that cannot be written is named with the system's reason, in the
+// language in use, without any system function's name.
+TEST_F(SilentRunTest, PageThatCannotBeWrittenIsNamedWithTheReason) {
+  MakeFile(source_ / "a.txt", 10);
+  fs::create_directories(root_ / "out" / "index.html");  // a folder where the page belongs
+  EXPECT_EQ(Run(kTabulet, {"--run", WriteProject(BaseProject(root_ / "out", 0)).string()}),
+            kExitPageFailed);
+  EXPECT_TRUE(stderr_.starts_with("tabulet: Error: Cannot open file for writing ... " +
+                                  (root_ / "out" / "index.html").string() + " ("))
+      << stderr_;
+  EXPECT_EQ(stderr_.find("_wfopen"), std::string::npos);
 }
 
 TEST_F(SilentRunTest, RunsThatWriteNothingSaySo) {

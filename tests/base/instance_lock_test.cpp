@@ -100,6 +100,69 @@ TEST(InstanceLock, ShowUiRequestReachesAListener) {
   close(listener);
 }
 
+// A second start's project file travels with the request, whatever bytes its
+// path holds; a relative path is made absolute against the sender's folder.
+TEST(InstanceLock, ShowUiRequestCarriesTheProjectFile) {
+  const TempFolder folder("tavolin-lock");
+  const std::string socket_path = ShowUiSocketPath((folder.Path() / "tavolin.lock").string());
+  sockaddr_un address{};
+  const int listener = Listen(socket_path, 4, address);
+  const std::string awkward = "/home/ann/my plans\nline two/\xff\x01 'x'.kelo";
+  const std::string relative = "lists/p.kelo";
+  for (const std::string& path : {awkward, relative}) {
+    EXPECT_TRUE(SendShowUiRequest(socket_path, path));
+    const int peer = accept(listener, nullptr, nullptr);
+    std::string bytes(kLongestShowUiRequest + 1, '\0');
+    const ssize_t got = read(peer, bytes.data(), bytes.size());
+    close(peer);
+    ASSERT_GT(got, 0);
+    bytes.resize(static_cast<size_t>(got));
+    EXPECT_TRUE(bytes.starts_with("WM_KELO_SHOWUI\n")) << bytes;
+    const std::optional<ShowUiRequest> request = DecodeShowUiRequest(bytes);
+    ASSERT_TRUE(request.has_value());
+    const std::string expected =
+        path.starts_with('/') ? path : (std::filesystem::current_path() / path).string();
+    EXPECT_EQ(request->project_path, expected);
+  }
+  close(listener);
+}
+
+// What the window accepts: only the request line starts anything, and a file
+// line that is not well formed still shows the window but opens nothing.
+TEST(InstanceLock, ShowUiRequestsAreReadStrictly) {
+  const std::string path = "/p.kelo";  // "2f702e6b656c6f" in hex
+  const std::string long_path = "/" + std::string(kLongestProjectPath, 'a');
+  EXPECT_EQ(EncodeShowUiRequest(""), "WM_KELO_SHOWUI\n");
+  EXPECT_EQ(EncodeShowUiRequest(path), "WM_KELO_SHOWUI\nFILE 2f702e6b656c6f\n");
+  EXPECT_EQ(EncodeShowUiRequest(long_path), "WM_KELO_SHOWUI\n");  // too long to carry
+  const struct {
+    std::string bytes;
+    bool shows;
+    std::string project;
+  } cases[] = {
+      {"WM_KELO_SHOWUI\n", true, ""},
+      {"WM_KELO_SHOWUI", true, ""},
+      {"WM_KELO_SHOWUI\r\n", true, ""},
+      {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6f\n", true, path},
+      {"WM_KELO_SHOWUI\nFILE 2F702E6B656C6F\n", true, ""},  // lower-case hex only
+      {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6\n", true, ""},   // odd length
+      {"WM_KELO_SHOWUI\nFILE 2f702e6b656c6f", true, ""},    // line not ended
+      {"WM_KELO_SHOWUI\nFILE 702e6b656c6f\n", true, ""},    // relative
+      {"WM_KELO_SHOWUI\nFILE 2f700065\n", true, ""},        // NUL byte
+      {"WM_KELO_SHOWUI\nFILE \n", true, ""},
+      {"WM_KELO_SHOWUI\nOPEN 2f702e6b656c6f\n", true, ""},
+      {"WM_KELO_SHOWUI\nFILE 2f" + std::string(2 * kLongestProjectPath, '6') + "\n", true, ""},
+      {"WM_KELO_SHOWUIX\n", false, ""},
+      {"FILE 2f702e6b656c6f\nWM_KELO_SHOWUI\n", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ShowUiRequest> request = DecodeShowUiRequest(c.bytes);
+    EXPECT_EQ(request.has_value(), c.shows) << c.bytes;
+    if (request) EXPECT_EQ(request->project_path, c.project) << c.bytes;
+  }
+}
+
 // A listener that never accepts (its queue is full) does not hold up a start.
 TEST(InstanceLock, ListenerThatDoesNotAcceptIsLeftAlone) {
   const TempFolder folder("tavolin-lock");

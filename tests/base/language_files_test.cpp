@@ -52,6 +52,8 @@ constexpr int kUsedEntries[] = {
     610, 611, 612, 613,
     // project file filter, run prompts, generation dialog, page file filter
     210, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
+    // files a run cannot write, the output folder, the run's phase, the first-start question
+    700, 701, 702, 703, 704, 705, 706, 707, 710, 711, 712, 715, 716,
     // project defaults
     300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317,
     318, 319, 320, 321, 322, 323, 324, 325, 326, 327, 328, 329, 330, 331};

@@ -67,7 +67,7 @@ TEST(PageOutput, PageThatCannotBeOpenedIsReportedWithTheReasonAndCancels) {
   PageOutput output(cancel, reporter);
   EXPECT_FALSE(output.OpenOutput(path));
   ASSERT_EQ(reporter.calls.size(), 1u);
-  EXPECT_EQ(reporter.calls[0].first, "_wfopen_s");
+  EXPECT_EQ(reporter.calls[0].first, "Page not written");
   EXPECT_EQ(reporter.calls[0].second,
             "Error: Cannot open file for writing ...\n" + path + "\n(No such file or directory)");
   EXPECT_TRUE(cancel);

@@ -83,6 +83,8 @@ inline CProject DefaultProject() {
 
 class RecordingReporter : public RunReporter {
  public:
+  RecordingReporter() = default;
+  explicit RecordingReporter(FileErrorTexts texts) : RunReporter(std::move(texts)) {}
   void ShowError(std::string_view caption, std::string_view text) override {
     calls.emplace_back(std::string(caption), std::string(text));
   }

@@ -420,7 +420,7 @@ TEST(PageWriter, MainPageThatCannotBeOpened) {
     run.project.OUTPUT_FOLDER = run.out.Slash() + "missing/";
     EXPECT_FALSE(run.Write(ExampleTree()));
     ASSERT_EQ(run.reporter.calls.size(), 1u);
-    EXPECT_EQ(run.reporter.calls[0].first, "_wfopen_s");
+    EXPECT_EQ(run.reporter.calls[0].first, "Page not written");
     EXPECT_EQ(run.reporter.calls[0].second,
               "Error: Cannot open file for writing ...\n" + run.out.Slash() +
                   "missing/index.html\n(No such file or directory)");

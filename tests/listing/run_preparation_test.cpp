@@ -75,5 +75,33 @@ TEST(ProductAddress, OnlyAWholeAllowedAddress) {
   }
 }
 
+// The message for a file a run cannot write comes from the language in use,
+// names the file and then the system's reason, and names no system function.
+TEST(FileErrorTexts, FromTheLanguageWithFileAndReason) {
+  CLanguageTable german;
+  ASSERT_TRUE(LoadLanguageFile(std::string(TAVOLIN_SOURCE_DIR) + "/res/deutsch.lang", german));
+  CLanguageTable english;
+  ASSERT_TRUE(LoadLanguageFile(std::string(TAVOLIN_SOURCE_DIR) + "/res/english.lang", english));
+  const FileErrorTexts built_in;
+  const FileErrorTexts from_english = MakeFileErrorTexts(english);
+  EXPECT_EQ(from_english.Caption, built_in.Caption);
+  EXPECT_EQ(from_english.CannotOpen, built_in.CannotOpen);
+  EXPECT_EQ(from_english.CannotWrite, built_in.CannotWrite);
+  // A language file without the entries keeps the English texts.
+  EXPECT_EQ(MakeFileErrorTexts(CLanguageTable()).CannotWrite, built_in.CannotWrite);
+
+  testing::RecordingReporter reporter(MakeFileErrorTexts(german));
+  reporter.FileNotOpened("/out/%s page.html", "No such file or directory");
+  reporter.FileNotWritten("/out/index.css", "No space left on device");
+  ASSERT_EQ(reporter.calls.size(), 2u);
+  EXPECT_EQ(reporter.calls[0].first, "Seite nicht geschrieben");
+  EXPECT_EQ(reporter.calls[0].second,
+            "Fehler: Die Datei kann nicht zum Schreiben geöffnet werden ...\n/out/%s page.html\n"
+            "(No such file or directory)");
+  EXPECT_EQ(reporter.calls[1].second,
+            "Fehler: Die Datei kann nicht geschrieben werden ...\n/out/index.css\n"
+            "(No space left on device)");
+}
+
 }  // namespace
 }  // namespace tavolin

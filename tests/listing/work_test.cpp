@@ -93,7 +93,7 @@ TEST_F(WorkTest, PageThatCannotBeOpenedIsAFailureNotACancel) {
   EXPECT_TRUE(outcome.PagesFailed);
   EXPECT_FALSE(outcome.Cancelled);
   ASSERT_EQ(reporter_.calls.size(), 1u);
-  EXPECT_EQ(reporter_.calls[0].first, "_wfopen_s");
+  EXPECT_EQ(reporter_.calls[0].first, "Page not written");
 }
 
 }  // namespace

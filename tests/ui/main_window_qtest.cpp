@@ -9,11 +9,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "base/instance_lock.h"
+#include "project/project_file.h"
 #include "ui/html_view.h"
 #include "ui/logic/window_layout.h"
 #include "ui/main_window.h"
@@ -294,6 +297,49 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(!shown.window->isMaximized());
   }
 
+  // A double click on a project file while the window is open: the window
+  // asks about its unsaved changes as Open does, and opens the file only
+  // when the user lets it.
+  void SecondStartOpensItsProjectFileAfterAsking() {
+    ShownWindow shown;
+    WindowFixture& fixture = shown.fixture;
+    TempFolder runtime("tavolin-socket");
+    const std::string socket_path = runtime.Slash() + "tavolin.sock";
+    ShowWindowListener listener;
+    QVERIFY(listener.Listen(socket_path));
+    ConnectSecondStarts(listener, *shown.window);
+    CProject saved;
+    ResetProject(saved, fixture.lang);
+    saved.TEXT_MAINTITLE = "From the second start";
+    saved.FilePath = runtime.Slash() + "holiday plans.kelo";
+    QVERIFY(SaveProject(saved));
+    fixture.settings.Project.TEXT_MAINTITLE = "Unsaved work";
+    fixture.settings.Project.Saved = 0;
+
+    fixture.services.answers.push_back(Answer::kCancel);
+    QVERIFY(SendShowUiRequest(socket_path, saved.FilePath));
+    QTRY_COMPARE(fixture.services.CallsOf(Kind::kYesNoCancel).size(), size_t{1});
+    const auto asked = fixture.services.CallsOf(Kind::kYesNoCancel);
+    QCOMPARE(asked[0].caption, fixture.lang.Text(11));
+    QCOMPARE(asked[0].text, fixture.lang.Text(211));
+    QCOMPARE(fixture.settings.Project.TEXT_MAINTITLE, std::string("Unsaved work"));
+
+    fixture.services.answers.push_back(Answer::kNo);
+    QVERIFY(SendShowUiRequest(socket_path, saved.FilePath));
+    QTRY_COMPARE(fixture.settings.Project.TEXT_MAINTITLE, std::string("From the second start"));
+    QCOMPARE(fixture.settings.Project.FilePath, saved.FilePath);
+    QVERIFY(shown.window->windowTitle().contains("holiday plans.kelo"));
+    QCOMPARE(fixture.services.unanswered, 0);
+
+    // A plain second start only shows the window.
+    const size_t calls = fixture.services.calls.size();
+    QSignalSpy shows(&listener, &ShowWindowListener::showRequested);
+    QVERIFY(SendShowUiRequest(socket_path));
+    QTRY_COMPARE(shows.count(), 1);
+    QTest::qWait(50);
+    QCOMPARE(fixture.services.calls.size(), calls);
+  }
+
   void StaleSocketIsReplacedAndOnlyTheRequestCounts() {
     TempFolder runtime("tavolin-socket");
     const std::string socket_path = runtime.Slash() + "tavolin.sock";
@@ -345,18 +391,65 @@ class MainWindowTest : public QObject {
     QCOMPARE(calls[1].text, fixture.lang.Text(31));
   }
 
+  // Switched off, nothing goes online; switched on, an older version gives no notice.
   void NoNoticeWhenSwitchedOffOrNotNewer() {
     for (const auto& [autoupdate, info] : {std::pair{uint8_t{0}, UpdateInfo{9, 0, 0, 1, 2030}},
                                            std::pair{uint8_t{1}, UpdateInfo{3, 4, 0, 1, 2020}}}) {
       WindowFixture fixture;
       fixture.settings.AUTOUPDATE = autoupdate;
+      auto fetched = std::make_shared<std::atomic<int>>(0);
       StartupUpdateNotice notice(fixture.settings, fixture.lang, fixture.services, nullptr,
-                                 [info](const StartupUpdateCheck&) { return info; });
+                                 [info, fetched](const StartupUpdateCheck&) {
+                                   ++*fetched;
+                                   return info;
+                                 });
       QSignalSpy answered(&notice, &StartupUpdateNotice::answered);
       notice.Start({});
       QTRY_COMPARE(answered.count(), 1);
-      QCOMPARE(fixture.settings.Update.V, info.V);
+      QCOMPARE(fetched->load(), int{autoupdate});
+      QCOMPARE(fixture.settings.Update.V, autoupdate == 1 ? info.V : -1);
       QVERIFY(fixture.services.calls.empty());
+    }
+  }
+
+  // The first window start asks once whether to look for new versions, No
+  // being the default; the answer is stored, and only a Yes goes online.
+  void FirstStartAsksOnceWhetherToLookForNewVersions() {
+    const struct {
+      bool ask;
+      std::optional<Answer> answer;  // nothing: the box is closed
+      const char* stored;
+      int fetches;
+    } cases[] = {
+        {true, std::nullopt, "AUTOUPDATE=0", 0},
+        {true, Answer::kNo, "AUTOUPDATE=0", 0},
+        {true, Answer::kYes, "AUTOUPDATE=1", 1},
+        {false, std::nullopt, nullptr, 0},  // answered at an earlier start (0)
+    };
+    for (const auto& c : cases) {
+      WindowFixture fixture;
+      fixture.settings.AUTOUPDATE = 0;
+      if (c.answer) fixture.services.answers.push_back(*c.answer);
+      auto fetched = std::make_shared<std::atomic<int>>(0);
+      StartupUpdateNotice notice(fixture.settings, fixture.lang, fixture.services, nullptr,
+                                 [fetched](const StartupUpdateCheck&) {
+                                   ++*fetched;
+                                   return UpdateInfo{};
+                                 });
+      QSignalSpy answered(&notice, &StartupUpdateNotice::answered);
+      notice.AskOnceThenStart({}, c.ask);
+      QTRY_COMPARE(answered.count(), 1);
+      QCOMPARE(fetched->load(), c.fetches);
+      const auto asked = fixture.services.CallsOf(Kind::kYesNo);
+      QCOMPARE(asked.size(), size_t{c.ask ? 1u : 0u});
+      if (c.ask) {
+        QCOMPARE(asked[0].caption, fixture.lang.Text(715));
+        QVERIFY(asked[0].text.find(fixture.settings.UPDATEURL) != std::string::npos);
+        QCOMPARE(asked[0].default_answer, Answer::kNo);
+        QVERIFY(fixture.Config().find(c.stored) != std::string::npos);
+      } else {
+        QCOMPARE(fixture.Config(), std::string());
+      }
     }
   }
 

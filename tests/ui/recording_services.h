@@ -32,6 +32,7 @@ class RecordingServices : public UiServices {
     std::string caption;
     std::string text;        // message text, address or path
     FileDialogRequest file;  // file dialogs
+    Answer default_answer = Answer::kYes;  // Yes/No questions: the button Enter presses
   };
 
   std::deque<Answer> answers;                    // questions
@@ -49,8 +50,10 @@ class RecordingServices : public UiServices {
     Record(Kind::kYesNoCancel, caption, text);
     return NextAnswer(Answer::kCancel);
   }
-  Answer AskYesNo(std::string_view caption, std::string_view text) override {
+  Answer AskYesNo(std::string_view caption, std::string_view text,
+                  Answer default_answer = Answer::kYes) override {
     Record(Kind::kYesNo, caption, text);
+    calls.back().default_answer = default_answer;
     return NextAnswer(Answer::kNo);
   }
   std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override {

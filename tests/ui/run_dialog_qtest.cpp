@@ -1,22 +1,24 @@
 // The run dialog as a person uses it: buttons clicked, dialogs answered and
 // opened files recorded through the services seam, runs on temporary trees.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
 #include "listing/fake_file_system.h"
 #include "listing/file_system.h"
+#include "listing/output_folder_lock.h"
 #include "temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/recording_services.h"
@@ -37,8 +39,10 @@ class ThreadCheckingServices : public RecordingServices {
   void ShowCritical(std::string_view caption, std::string_view text) override {
     if (QThread::currentThread() != qApp->thread()) ++off_thread;
     RecordingServices::ShowCritical(caption, text);
+    if (on_critical) on_critical();
   }
   int off_thread = 0;
+  std::function<void()> on_critical;  // while the box would be open
 };
 
 // Holds every folder read at a gate until the test opens it.
@@ -83,6 +87,11 @@ void Click(const QDialog& dialog, const char* name) {
   auto* button = dialog.findChild<QPushButton*>(name);
   QVERIFY2(button != nullptr, name);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString Phase(const QDialog& dialog) {
+  const auto* label = dialog.findChild<QLabel*>("phase");
+  return label != nullptr ? label->text() : QStringLiteral("(no phase)");
 }
 
 bool Enabled(const QDialog& dialog, const char* name) {
@@ -243,7 +252,9 @@ class RunDialogTest : public QObject {
     Click(dialog, "c1007");
     QTRY_VERIFY(gate.Reached());
 
+    QTRY_COMPARE(Phase(dialog), QString::fromStdString(lang_.Text(710)));
     QVERIFY(!dialog.close());  // the close box only asks the run to stop
+    QCOMPARE(Phase(dialog), QString::fromStdString(lang_.Text(712)));
     Click(dialog, "cancel");
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.Busy());
@@ -263,8 +274,8 @@ class RunDialogTest : public QObject {
     tree.Add(folder_->Slash() + "src/a.txt", 10);
     Gate gate;
     tree.OnRead = [&gate](const std::string&) { gate.Wait(); };
-    MakeFile(folder_->Path() / "plain");
-    SetOutput(folder_->Slash() + "plain/out/");
+    fs::create_directories(folder_->Path() / "out/index.html");  // the page cannot be written
+    SetOutput(folder_->Slash() + "out/");
     auto dialog = std::make_unique<CWorkDialog>(*settings_, lang_, *services_, tree, font_);
     dialog->show();
     Click(*dialog, "c1007");
@@ -284,21 +295,97 @@ class RunDialogTest : public QObject {
     QVERIFY(services_->calls.empty());
   }
 
-  // The output folder lies below a plain file, so it cannot be made even by root.
-  void anUnwritableOutputFolderShowsTheMessageAndOpensNothing() {
+  // A folder lies where the page belongs, so it cannot be written even by
+  // root: the message names the page and the system's reason, in the
+  // language's words, and comes on the user interface thread while the run
+  // is writing.
+  void aPageThatCannotBeWrittenIsNamedAndOpensNothing() {
     MakeFile(folder_->Path() / "src/a.txt", 1);
-    MakeFile(folder_->Path() / "plain");
-    SetOutput(folder_->Slash() + "plain/out/");
+    fs::create_directories(folder_->Path() / "out/index.html");
+    SetOutput(folder_->Slash() + "out/");
     CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
+    QString phase_at_message;
+    services_->on_critical = [&] {
+      const QString writing = QString::fromStdString(lang_.Text(711));
+      QTest::qWaitFor([&] { return Phase(dialog) == writing; }, 2000);
+      phase_at_message = Phase(dialog);
+    };
     dialog.show();
     Click(dialog, "c1007");
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
 
     const auto shown = services_->CallsOf(Kind::kCritical);
     QCOMPARE(shown.size(), size_t{1});
-    QVERIFY(shown[0].text.find("plain/out/index.html") != std::string::npos);
+    QCOMPARE(shown[0].caption, lang_.Text(700));
+    QCOMPARE(shown[0].text, "Error: Cannot open file for writing ...\n" + folder_->Slash() +
+                                "out/index.html\n(Is a directory)");
+    QCOMPARE(phase_at_message, QString::fromStdString(lang_.Text(711)));
     QCOMPARE(services_->off_thread, 0);
     QVERIFY(services_->CallsOf(Kind::kOpenLocalFile).empty());
+  }
+
+  // A missing output folder is offered before a single folder is read: No
+  // makes nothing and leaves the dialog as it was; Yes makes it, with the
+  // folders above it, and the run goes ahead.
+  void aMissingOutputFolderIsOfferedBeforeAnyFolderIsRead() {
+    FakeFileSystem tree;
+    tree.Add(folder_->Slash() + "src/a.txt", 10);
+    const std::string out = folder_->Slash() + "new/deeper/";
+    SetOutput(out);
+    CWorkDialog dialog(*settings_, lang_, *services_, tree, font_);
+    dialog.show();
+    services_->answers.push_back(Answer::kNo);
+    Click(dialog, "c1007");
+    const auto asked = services_->CallsOf(Kind::kYesNo);
+    QCOMPARE(asked.size(), size_t{1});
+    QCOMPARE(asked[0].caption, lang_.Text(214));
+    QCOMPARE(asked[0].text,
+             "The output folder " + out + " does not exist.\nDo you want to create it?");
+    QVERIFY(tree.ReadPaths().empty());
+    QVERIFY(!fs::exists(folder_->Path() / "new"));
+    QVERIFY(!dialog.Busy() && Enabled(dialog, "c1007"));
+
+    services_->answers.push_back(Answer::kYes);
+    Click(dialog, "c1007");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+    QVERIFY(fs::is_regular_file(out + "index.html"));
+    QCOMPARE(services_->CallsOf(Kind::kOpenLocalFile).size(), size_t{1});
+  }
+
+  // Another writer holds the output folder (a scheduled run, say): the dialog
+  // says so and reads nothing; once free, the dialog holds the folder for the
+  // whole of its run and lets go when the run has ended.
+  void aBusyOutputFolderIsSaidAndTheRunHoldsTheFolder() {
+    FakeFileSystem tree;
+    tree.Add(folder_->Slash() + "src/a.txt", 10);
+    const std::string out = folder_->Slash() + "out/";
+    fs::create_directories(out);
+    SetOutput(out);
+    Gate gate;
+    CWorkDialog dialog(*settings_, lang_, *services_, tree, font_);
+    // A failed check must not leave the worker waiting while the dialog goes.
+    const std::unique_ptr<Gate, void (*)(Gate*)> open_at_end(&gate, [](Gate* g) { g->Open(); });
+    dialog.show();
+    {
+      const OutputFolderLock other_writer(out);
+      QVERIFY(other_writer.Held());
+      Click(dialog, "c1007");
+    }
+    const auto said = services_->CallsOf(Kind::kCritical);
+    QCOMPARE(said.size(), size_t{1});
+    QCOMPARE(said[0].text, "Another run is writing into the output folder " + out +
+                               ".\nPlease start again when it has ended.");
+    QVERIFY(tree.ReadPaths().empty());
+    QVERIFY(!dialog.Busy() && Enabled(dialog, "c1007"));
+
+    tree.OnRead = [&gate](const std::string&) { gate.Wait(); };
+    Click(dialog, "c1007");
+    QTRY_VERIFY(gate.Reached());
+    QTRY_COMPARE(Phase(dialog), QString::fromStdString(lang_.Text(710)));
+    QCOMPARE(OutputFolderLock(out).state(), OutputFolderLock::State::kBusy);
+    gate.Open();
+    QTRY_VERIFY(!dialog.isVisible());
+    QVERIFY(OutputFolderLock(out).Held());
   }
 
   void anUnreadableSourceOrAnUnknownLayoutIsSaidAndOpensNothing() {
