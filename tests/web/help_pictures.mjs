@@ -1,6 +1,6 @@
 // Pictures of generated pages for the bundled help (res/help/LANG/): a page in
 // each layout and the modern look in light and dark colours, from a small
-// demonstration tree, in English and German. Kept small: 560x350, few colours.
+// demonstration tree, in English and German. Kept small: 560x350 pixels.
 // usage: node tests/web/help_pictures.mjs TABULET HELP_FOLDER
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
@@ -26,6 +26,9 @@ for (const [name, size] of Object.entries(files)) {
   truncateSync(path, size);
   utimesSync(path, when, when);
 }
+for (const folder of ['Photos/2024 Summer', 'Photos', 'Music', 'Documents', '.']) {
+  utimesSync(join(src, folder), when, when);
+}
 
 // Writes the pages of one project and returns the output folder.
 function generate(lang, mode, modern) {
@@ -36,9 +39,10 @@ function generate(lang, mode, modern) {
   writeFileSync(join(data, 'config.ini'),
                 `[CONFIG]\nLANGFILE=${lang === 'de' ? 'deutsch' : 'english'}.lang\n`);
   const project = ['[OUTPUT]', 'TITLE=index', 'EXT=.html', `FOLDER=${out}/site/`,
-                   '[SOURCE]', `FOLDER=${src}/`, '[TABLE]', `MODE=${mode}`, 'WSIZE=18%',
-                   'WFILE=57%', 'WDATE=25%', 'COLORDER=FSDC', `FILTER=${modern ? 'Y' : 'N'}`,
-                   '[LINK]', 'UP=Y', '[MISC]', 'SIZEUNIT=A', '[CSS]',
+                   '[SOURCE]', `FOLDER=${src}/`, '[TABLE]', `MODE=${mode}`, 'WSIZE=23%',
+                   'WFILE=54%', 'WDATE=23%', 'COLORDER=FSDC', `FILTER=${modern ? 'Y' : 'N'}`,
+                   '[LINK]', 'UP=Y', '[MISC]', 'SIZEUNIT=A', `DATEFORMAT=${lang === 'de' ? 4 : 3}`,
+                   'CREATEDATE=N', '[CSS]',
                    `MODERN=${modern ? 'Y' : 'N'}`].join('\r\n') + '\r\n';
   mkdirSync(join(out, 'site'), { recursive: true });
   writeFileSync(join(out, 'p.kelo'),
@@ -48,14 +52,14 @@ function generate(lang, mode, modern) {
   return join(out, 'site');
 }
 
-// The pages the pictures show; folder 4 is "Photos/2024 Summer" in name order.
+// The pages the pictures show; folder 5 is "Photos/2024 Summer".
 const shots = [
   { file: 'layout-0.png', mode: 0, page: 'index.html' },
   { file: 'layout-1.png', mode: 1, page: 'index.html' },
   { file: 'layout-2.png', mode: 2, page: 'index.html' },
-  { file: 'layout-3.png', mode: 3, page: 'index--/0/index-4.html' },
-  { file: 'modern.png', mode: 2, page: 'index-4.html', modern: true },
-  { file: 'modern-dark.png', mode: 2, page: 'index-4.html', modern: true, dark: true },
+  { file: 'layout-3.png', mode: 3, page: 'index--/0/index-5.html' },
+  { file: 'modern.png', mode: 2, page: 'index-5.html', modern: true },
+  { file: 'modern-dark.png', mode: 2, page: 'index-5.html', modern: true, dark: true },
 ];
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
