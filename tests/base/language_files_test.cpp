@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <set>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/language_table.h"
 

@@ -73,8 +73,10 @@ class HelpTest : public QObject {
   void everyHelpOpensABundledPageOfTheLanguage_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("English") << "english.lang" << "en";
-    QTest::newRow("German") << "deutsch.lang" << "de";
+    QTest::newRow("English") << "english.lang"
+                             << "en";
+    QTest::newRow("German") << "deutsch.lang"
+                            << "de";
   }
   void everyHelpOpensABundledPageOfTheLanguage() {
     QFETCH(QString, file);
