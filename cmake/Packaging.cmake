@@ -12,9 +12,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "systemd timer).")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Install into the package's root with DESTDIR, so that CMAKE_INSTALL_PREFIX
-# is /usr while installing (the systemd units name /usr/bin/tabulet).
+# Install into the package's root with DESTDIR under the prefix /usr, so that
+# CMAKE_INSTALL_PREFIX is /usr while installing (the systemd units, written at
+# install time, name /usr/bin/tabulet).
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
