@@ -4,9 +4,9 @@
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
+#include "ui/help_opener.h"
 #include "ui/list_editor.h"
 #include "ui/logic/command_rules.h"
-#include "ui/logic/help_pages.h"
 #include "ui/qt_text.h"
 #include "ui/text_prompt.h"
 #include "ui/ui_services.h"

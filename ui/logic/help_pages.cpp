@@ -4,15 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/language_table.h"
 #include "base/text.h"
-#include "ui/ui_services.h"
 
 namespace tavolin {
 namespace {
-
-constexpr int kHelpCaptionEntry = 18;
-constexpr int kMissingPageEntry = 780;
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -52,24 +47,6 @@ HelpTarget ResolveHelp(std::string_view entry, std::string_view program_folder) 
   std::error_code error;
   const bool exists = std::filesystem::is_regular_file(path, error);
   return {exists ? Kind::kBundledPage : Kind::kMissingPage, std::move(path)};
-}
-
-void OpenHelp(int entry, const CLanguageTable& lang, std::string_view program_folder,
-              UiServices& services) {
-  const HelpTarget target = ResolveHelp(lang.Text(entry), program_folder);
-  switch (target.kind) {
-    case HelpTarget::Kind::kBundledPage:
-      services.OpenLocalFile(target.text);
-      return;
-    case HelpTarget::Kind::kWebAddress:
-      services.OpenAddress(target.text);
-      return;
-    case HelpTarget::Kind::kMissingPage:
-      std::string message = lang.Text(kMissingPageEntry);
-      ReplaceAll(message, "%s", target.text);
-      services.ShowInformation(lang.Text(kHelpCaptionEntry), message);
-      return;
-  }
 }
 
 }  // namespace tavolin

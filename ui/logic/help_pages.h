@@ -10,9 +10,6 @@
 
 namespace tavolin {
 
-class CLanguageTable;
-class UiServices;
-
 struct HelpTarget {
   enum class Kind {
     kBundledPage,  // `text`: the full path of an existing page below res/help/
@@ -29,10 +26,5 @@ bool HasUrlScheme(std::string_view entry);
 // The target of a help entry. A page name must be relative, end in ".html"
 // and stay below res/help/ (no ".." part); anything else counts as missing.
 HelpTarget ResolveHelp(std::string_view entry, std::string_view program_folder);
-
-// Opens help entry `entry`: a bundled page as a local file, a web address in
-// the browser; a missing page is reported with its path.
-void OpenHelp(int entry, const CLanguageTable& lang, std::string_view program_folder,
-              UiServices& services);
 
 }  // namespace tavolin

@@ -6,16 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "base/language_table.h"
 #include "temp_folder.h"
-#include "ui/recording_services.h"
 
 namespace tavolin {
 namespace {
 
 namespace fs = std::filesystem;
 using Kind = HelpTarget::Kind;
-using Recorded = testing::RecordingServices::Kind;
 
 class HelpPages : public ::testing::Test {
  protected:
@@ -62,27 +59,6 @@ TEST_F(HelpPages, APageNameBecomesTheBundledFileAndAnAddressStaysAnAddress) {
     EXPECT_EQ(target.kind, c.kind) << c.entry;
     EXPECT_EQ(target.text, c.text) << c.entry;
   }
-}
-
-TEST_F(HelpPages, OpenHelpUsesTheFileOpenerTheBrowserOrSaysWhatIsMissing) {
-  CLanguageTable lang;
-  lang.Set(18, "Help");
-  lang.Set(780, "The help page %s is not installed.");
-  lang.Set(380, "en/source.html");
-  lang.Set(381, "https://example.org/help/");
-  lang.Set(382, "en/gone.html");
-  testing::RecordingServices services;
-  for (const int entry : {380, 381, 382}) OpenHelp(entry, lang, Program(), services);
-
-  ASSERT_EQ(services.calls.size(), 3U);
-  EXPECT_EQ(services.calls[0].kind, Recorded::kOpenLocalFile);
-  EXPECT_EQ(services.calls[0].text, Program() + "res/help/en/source.html");
-  EXPECT_EQ(services.calls[1].kind, Recorded::kOpenAddress);
-  EXPECT_EQ(services.calls[1].text, "https://example.org/help/");
-  EXPECT_EQ(services.calls[2].kind, Recorded::kInformation);
-  EXPECT_EQ(services.calls[2].caption, "Help");
-  EXPECT_EQ(services.calls[2].text,
-            "The help page " + Program() + "res/help/en/gone.html is not installed.");
 }
 
 }  // namespace
