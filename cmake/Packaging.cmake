@@ -8,9 +8,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Static HTML index pages of a folder tree"
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tavolin publishes a folder tree as static HTML index pages. A project describes the "
     "listing (filters, order, layout, columns, links, formats, texts and colours); the window "
-    "edits and runs it, and tabulet --run generates a saved project unattended (cron).")
+    "edits and runs it, and tabulet --run generates a saved project unattended (cron or the "
+    "systemd timer).")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Install into the package's root with DESTDIR under the prefix /usr, so that
+# CMAKE_INSTALL_PREFIX is /usr while installing (the systemd units, written at
+# install time, name /usr/bin/tabulet).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,11 +1,20 @@
 // Takes pictures of the window for the documentation: run under a real X
 // server (scripts/screenshots uses Xvfb), since the web view paints only
-// there. Usage: window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE PREFIX
+// there. Every picture is taken once the settings page has loaded, received
+// its values and painted them, never after a fixed time.
+// Usage: window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE PREFIX
+//          the main window, a button under the pointer, the band, the Options
+//          dialog, the questions around a run and the run dialog's phase
+//        window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE NAME PROJECT WxH
+//          the window of that size with the project loaded: NAME.png
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -21,7 +30,9 @@
 #include "base/language_table.h"
 #include "listing/file_system.h"
 #include "listing/output_folder_lock.h"
+#include "project/project_file.h"
 #include "ui/html_view.h"
+#include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/picture_button.h"
@@ -33,20 +44,50 @@ namespace {
 
 using namespace tavolin;
 
+QPixmap Grab(QWidget& widget, const QRect& area = {}) {
+  return area.isEmpty() ? widget.screen()->grabWindow(widget.winId())
+                        : widget.screen()->grabWindow(widget.winId(), area.x(), area.y(),
+                                                      area.width(), area.height());
+}
+
 // What the screen shows inside the widget's frame, web content included;
 // `area` in widget coordinates, the whole widget when empty.
 bool Save(QWidget& widget, const QString& path, const QRect& area = {}) {
   QTest::qWait(300);
-  const QPixmap picture =
-      area.isEmpty() ? widget.screen()->grabWindow(widget.winId())
-                     : widget.screen()->grabWindow(widget.winId(), area.x(), area.y(),
-                                                   area.width(), area.height());
-  if (!picture.save(path)) {
+  if (!Grab(widget, area).save(path)) {
     std::fprintf(stderr, "window_screenshots: cannot write %s\n", qPrintable(path));
     return false;
   }
   std::printf("%s\n", qPrintable(path));
   return true;
+}
+
+// True when the area shows more than its background: the page has painted.
+bool ShowsContent(const QImage& image) {
+  if (image.isNull()) return false;
+  const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+  qsizetype differing = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) differing += image.pixel(x, y) != background;
+  }
+  return differing * 400 > qsizetype(image.width()) * image.height();  // > 1 % of the samples
+}
+
+// Waits until the settings page has loaded and shows the project's values on
+// screen. False after 60 s.
+bool WaitForPage(CMain& window, QSignalSpy& values_written) {
+  if (values_written.isEmpty() && !values_written.wait(60000)) return false;
+  const QRect page = window.View()->geometry();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 60000) {
+    QTest::qWait(200);
+    if (ShowsContent(Grab(window, page).toImage())) {
+      QTest::qWait(300);  // the frame after the first one with content
+      return true;
+    }
+  }
+  return false;
 }
 
 // The next modal box (a question or message of the window, opened through
@@ -133,9 +174,11 @@ bool ShootRunPictures(CMain& window, CAppSettings& settings, const CLanguageTabl
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fputs("usage: window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE PREFIX\n",
-               stderr);
+  if (argc != 5 && argc != 7) {
+    std::fputs(
+        "usage: window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE PREFIX\n"
+        "       window_screenshots PROGRAM_FOLDER OUTPUT_FOLDER LANGUAGE_FILE NAME PROJECT WxH\n",
+        stderr);
     return 1;
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -159,14 +202,29 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&translator);
   }
   ResetProject(settings.Project, lang);
+  QSize size(1100, 620);
+  if (argc == 7) {
+    const std::string project = argv[5];
+    if (!LoadProject(settings.Project, lang, project, FileNameOfPath(project))) {
+      std::fprintf(stderr, "window_screenshots: cannot read the project %s\n", argv[5]);
+      return 1;
+    }
+    const QStringList wh = QString(argv[6]).split('x');
+    size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+  }
 
   QtUiServices services;
   CMain window(settings, lang, services);
+  QSignalSpy values_written(window.View(), &CExplorer1::valuesWritten);
   window.move(0, 0);
-  window.resize(1100, 620);
+  window.resize(size);
   window.show();
-  QTest::qWaitForWindowExposed(&window);
-  QTest::qWait(1500);  // the view's first page
+  if (!QTest::qWaitForWindowExposed(&window) || !WaitForPage(window, values_written)) {
+    std::fputs("window_screenshots: the settings page did not paint\n", stderr);
+    return 1;
+  }
+  window.RefreshTitle();
+  if (argc == 7) return Save(window, out + ".png") ? 0 : 1;
   bool ok = Save(window, out + "-main.png");
 
   // The pointer over one button: its hover picture.

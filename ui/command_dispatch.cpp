@@ -4,6 +4,7 @@
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
+#include "ui/help_opener.h"
 #include "ui/list_editor.h"
 #include "ui/logic/command_rules.h"
 #include "ui/qt_text.h"
@@ -32,8 +33,8 @@ void CommandDispatcher::RunCommandLink(const QString& name) {
     case Kind::kChanged:
       changed_();
       break;
-    case Kind::kOpenAddress:
-      services_.OpenAddress(step.text);
+    case Kind::kOpenHelp:
+      OpenHelp(step.entry, lang_, settings_.ProgramFolder, services_);
       break;
     case Kind::kPickFolder:
       PickFolder(lang_.Text(step.entry), step.text);

@@ -10,6 +10,7 @@
 #include "listing/file_system.h"
 #include "project/project_file.h"
 #include "ui/command_dispatch.h"
+#include "ui/help_opener.h"
 #include "ui/html_view.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
@@ -23,6 +24,7 @@ namespace tavolin {
 namespace {
 
 constexpr int kPendingOpenRetryMs = 250;
+constexpr int kHelpEntry = 34;  // F1 and the help button
 
 std::string WithPath(const std::string& text, std::string_view path) {
   std::string out = text;
@@ -145,7 +147,7 @@ void CMain::OnSaveAs() {
   ShowProjectValues();
 }
 
-void CMain::OnHelp() { services_.OpenAddress(lang_.Text(34)); }
+void CMain::OnHelp() { OpenHelp(kHelpEntry, lang_, settings_.ProgramFolder, services_); }
 
 void CMain::OnWebSite() { services_.OpenAddress(lang_.Text(30)); }
 

@@ -78,8 +78,9 @@ TEST_F(NoDisplayStart, SilentRunStillWorks) {
   EXPECT_TRUE(fs::exists(root_ / "out/index.html"));
 }
 
-// cmake --install: the program in lib/tavolin with res/ beside it, reached
-// through the link in bin, and the desktop integration in share.
+// cmake --install: the program in lib/tavolin with res/ and the help pages
+// beside it, reached through the link in bin, the desktop integration, the
+// manual page and the completion in share, the systemd user units in lib.
 TEST_F(NoDisplayStart, InstalledLayoutRuns) {
   const fs::path prefix = root_ / "prefix";
   const std::string install = "cmake --install " + Quote(TAVOLIN_BINARY_DIR) + " --prefix " +
@@ -90,12 +91,20 @@ TEST_F(NoDisplayStart, InstalledLayoutRuns) {
        {"lib/tavolin/tabulet", "lib/tavolin/res/english.lang", "lib/tavolin/res/deutsch.lang",
         "lib/tavolin/res/keloload.html", "lib/tavolin/res/help.png",
         "share/applications/tavolin.desktop", "share/mime/packages/tavolin.xml",
+        "lib/tavolin/res/help/help.css", "lib/tavolin/res/help/en/index.html",
+        "lib/tavolin/res/help/de/index.html", "share/man/man1/tabulet.1",
+        "share/bash-completion/completions/tabulet", "lib/systemd/user/tavolin@.service",
+        "lib/systemd/user/tavolin@.timer",
 #ifdef TAVOLIN_OTHER_BUILD_MODULE
         "lib/tavolin/libtavolin_window.so",
 #endif
         "share/icons/hicolor/48x48/apps/tavolin.png"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
   }
+  // The timer's service runs the installed program on the project its instance names.
+  EXPECT_NE(ReadFile(prefix / "lib/systemd/user/tavolin@.service")
+                .find("\nExecStart=" + (prefix / "bin/tabulet").string() + " --run %f\n"),
+            std::string::npos);
   EXPECT_EQ(Run("--run " + Quote(WriteProject()), "", (prefix / "bin/tabulet").string()), kExitOk)
       << stderr_;
   EXPECT_TRUE(fs::exists(root_ / "out/index.html"));

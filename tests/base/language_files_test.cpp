@@ -3,9 +3,11 @@
 // the loader's address guard, and the German file is a real translation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/language_table.h"
 
@@ -43,8 +45,8 @@ constexpr int kUsedEntries[] = {
     432, 433, 434, 435, 436, 437,
     // settings page: the page-form switches (modern look, filter and sort, JSON listing)
     650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 664,
-    // help pages of the settings page
-    380, 381, 382, 383, 384, 385, 386,
+    // help pages of the settings page, a help page that is not installed
+    380, 381, 382, 383, 384, 385, 386, 780,
     // list editor, text prompt, options dialog
     100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 114, 115, 116, 117, 154,
     161, 162, 163, 164,
@@ -58,7 +60,9 @@ constexpr int kUsedEntries[] = {
     300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 316, 317,
     318, 319, 320, 321, 322, 323, 324, 325, 326, 327, 328, 329, 330, 331};
 
-constexpr int kAddressEntries[] = {30, 31, 34, 380, 381, 382, 383, 384, 385, 386};
+constexpr int kAddressEntries[] = {30, 31};
+// F1 and the seven help links of the settings page.
+constexpr int kHelpEntries[] = {34, 380, 381, 382, 383, 384, 385, 386};
 
 class ShippedLanguageFiles : public ::testing::Test {
  protected:
@@ -99,6 +103,18 @@ TEST_F(ShippedLanguageFiles, AddressesPointToTheProductSite) {
     for (const int n : kAddressEntries) {
       EXPECT_TRUE(table->Text(n).starts_with("https://tavolin.example.com/"))
           << "entry " << n << ": " << table->Text(n);
+    }
+  }
+}
+
+// Each language's help entries name its own bundled pages, which ship in res/help/.
+TEST_F(ShippedLanguageFiles, HelpEntriesNameBundledPagesOfTheirLanguage) {
+  for (const auto& [table, folder] : {std::pair{&english_, "en/"}, std::pair{&german_, "de/"}}) {
+    for (const int n : kHelpEntries) {
+      const std::string& page = table->Text(n);
+      EXPECT_TRUE(page.starts_with(folder)) << "entry " << n << ": " << page;
+      EXPECT_TRUE(std::filesystem::is_regular_file(TAVOLIN_SOURCE_DIR "/res/help/" + page))
+          << "entry " << n << ": " << page;
     }
   }
 }

@@ -61,10 +61,18 @@ class CommandDispatchTest : public QObject {
     QCOMPARE(changes_, 1);
   }
 
-  void helpOpensItsAddressAndChangesNothing() {
+  // A help entry names a bundled page or an address; either way the project stays.
+  void helpOpensItsPageOrAddressAndChangesNothing() {
+    settings_.ProgramFolder = std::string(TAVOLIN_BINARY_DIR) + "/";
+    lang_.Set(382, "en/links.html");
+    lang_.Set(383, "https://help.example.org/formats.html");
     Run("helpme3");
-    QCOMPARE(services_.CallsOf(Kind::kOpenAddress).size(), size_t(1));
-    QCOMPARE(services_.calls[0].text, std::string("entry 382"));
+    Run("helpme4");
+    QCOMPARE(services_.calls.size(), size_t(2));
+    QCOMPARE(services_.calls[0].kind, Kind::kOpenLocalFile);
+    QCOMPARE(services_.calls[0].text, settings_.ProgramFolder + "res/help/en/links.html");
+    QCOMPARE(services_.calls[1].kind, Kind::kOpenAddress);
+    QCOMPARE(services_.calls[1].text, std::string("https://help.example.org/formats.html"));
     QCOMPARE(changes_, 0);
     QCOMPARE(project().Saved, uint8_t(1));
   }

@@ -214,8 +214,9 @@ class CommandLinksTest : public QObject {
     QCOMPARE(Services().CallsOf(Kind::kFolder).at(0).caption, Lang().Text(60));
 
     ClickLink("helpme3");
-    QVERIFY(QTest::qWaitFor([this] { return !Services().CallsOf(Kind::kOpenAddress).empty(); }));
-    QCOMPARE(Services().CallsOf(Kind::kOpenAddress).at(0).text, Lang().Text(382));
+    QVERIFY(QTest::qWaitFor([this] { return !Services().CallsOf(Kind::kOpenLocalFile).empty(); }));
+    QCOMPARE(Services().CallsOf(Kind::kOpenLocalFile).at(0).text,
+             fixture_->settings.ProgramFolder + "res/help/" + Lang().Text(382));
   }
 
   // Options set in the window, the project saved through the toolbar, and

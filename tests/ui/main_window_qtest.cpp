@@ -148,8 +148,9 @@ class MainWindowTest : public QObject {
     QTest::keyClick(shown.window.get(), Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(shown.window.get(), Qt::Key_F5);
     QCOMPARE(services.calls.size(), size_t{3});
-    QCOMPARE(services.calls[0].kind, Kind::kOpenAddress);
-    QCOMPARE(services.calls[0].text, shown.fixture.lang.Text(34));
+    QCOMPARE(services.calls[0].kind, Kind::kOpenLocalFile);
+    QCOMPARE(services.calls[0].text,
+             shown.fixture.settings.ProgramFolder + "res/help/" + shown.fixture.lang.Text(34));
     // Save of a project without file asks for one, with the project filter.
     QCOMPARE(services.calls[1].kind, Kind::kSaveFile);
     QCOMPARE(services.calls[1].file.filter, shown.fixture.lang.Text(210));

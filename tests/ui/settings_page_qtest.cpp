@@ -267,10 +267,12 @@ class SettingsPageTest : public QObject {
     };
     press("button_help");
     press("button_web_site");
+    const auto help = Services().CallsOf(Kind::kOpenLocalFile);
+    QCOMPARE(help.size(), size_t{1});
+    QCOMPARE(help[0].text, fixture_->settings.ProgramFolder + "res/help/" + Lang().Text(34));
     const auto opened = Services().CallsOf(Kind::kOpenAddress);
-    QCOMPARE(opened.size(), size_t{2});
-    QCOMPARE(opened[0].text, Lang().Text(34));
-    QCOMPARE(opened[1].text, Lang().Text(30));
+    QCOMPARE(opened.size(), size_t{1});
+    QCOMPARE(opened[0].text, Lang().Text(30));
 
     press("button_source_folder");  // cancelled: nothing changes
     QVERIFY(!Title().ends_with(" *"));

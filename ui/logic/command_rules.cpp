@@ -235,7 +235,7 @@ std::optional<Refusal> RefusalOfField(const TextCommand& row, std::string_view v
 CommandStep RunCommand(std::string_view name, CAppSettings& settings, const CLanguageTable& lang) {
   CProject& project = settings.Project;
   using Kind = CommandStep::Kind;
-  if (const auto help = HelpEntry(name)) return Step(Kind::kOpenAddress, lang.Text(*help));
+  if (const auto help = HelpEntry(name)) return Step(Kind::kOpenHelp, {}, *help);
   if (name == "selectfolder") {
     return Step(Kind::kPickFolder,
                 project.SOURCE_FOLDER.empty() ? settings.MRUSFOLDER : project.SOURCE_FOLDER,

@@ -18,7 +18,7 @@ struct CommandStep {
   enum class Kind {
     kNothing,      // unknown command name
     kChanged,      // the project was changed and its Saved flag cleared
-    kOpenAddress,  // open `text` with the system's default handler
+    kOpenHelp,     // open help entry `entry` (see help_pages.h)
     kPickFolder,   // folder picker titled by entry `entry`, starting at `text`
     kEditList,     // list editor for the include (`includes`) or exclude list
     kAskText,      // text prompt labelled by entry `entry`, starting with `text`

@@ -147,8 +147,8 @@ TEST_F(Commands, LayoutGoesRoundAndFallsBackToTheFirst) {
 TEST_F(Commands, HelpLinksOpenTheirLanguageEntriesAndChangeNothing) {
   for (int i = 1; i <= 7; ++i) {
     const CommandStep step = Run("helpme" + std::to_string(i));
-    EXPECT_EQ(step.kind, Kind::kOpenAddress);
-    EXPECT_EQ(step.text, lang.Text(379 + i));
+    EXPECT_EQ(step.kind, Kind::kOpenHelp);
+    EXPECT_EQ(step.entry, 379 + i);
   }
   EXPECT_EQ(project().Saved, 1);
 }
