@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/accessible_names.h"
 #include "ui/options_dialog.h"
 #include "ui/ui_fonts.h"
 #include "ui/window_fixture.h"
@@ -61,6 +62,14 @@ class OptionsDialogTest : public QObject {
       QVERIFY(fixture.Config().empty());
       QVERIFY(fixture.services.calls.empty());
     }
+  }
+
+  void EveryControlHasAnAccessibleName() {
+    WindowFixture fixture;
+    OpenDialog open(fixture);
+    QCOMPARE(testing::UnnamedControls(&open.dialog), QStringList());
+    QCOMPARE(testing::AccessibleName(open.Languages()),
+             QString::fromStdString(fixture.lang.Text(162)));
   }
 
   void CheckBoxWritesAtOnceAndEscapeKeepsIt() {

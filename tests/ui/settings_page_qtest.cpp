@@ -3,6 +3,9 @@
 // links clicked with the mouse, and pages with very large values.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QAccessible>
+#include <QDir>
+#include <QMultiMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -286,7 +289,37 @@ class SettingsPageTest : public QObject {
     QCOMPARE(fixture_->settings.MRUSFOLDER, folder);
     QVERIFY(Title().ends_with(" *"));
     QCOMPARE(Text("FOLDER"), folder);
-    QCOMPARE(Services().CallsOf(Kind::kFolder).at(1).text, fixture_->settings.DataFolder);
+    // Nothing chosen yet: the chooser starts at home, never in the settings folder.
+    QCOMPARE(QString::fromStdString(Services().CallsOf(Kind::kFolder).at(1).text),
+             QDir::homePath());
+  }
+
+  // Screen readers reach the page: the view's accessibility tree holds the
+  // document, its section headings and the command links by their names.
+  void assistiveTechnologyReachesThePage() {
+    QAccessible::setActive(true);
+    OpenWindow();
+    const QString link = QString::fromStdString(Lang().Text(83) + ": " + Lang().Text(81));
+    const QString heading = QString::fromStdString(Lang().Text(71));
+    QMultiMap<QAccessible::Role, QString> seen;
+    const auto walk = [&seen](auto&& self, QAccessibleInterface* node, int depth) -> void {
+      if (node == nullptr || depth > 60) return;
+      seen.insert(node->role(), node->text(QAccessible::Name));
+      for (int i = 0; i < node->childCount(); ++i) self(self, node->child(i), depth + 1);
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          seen.clear();
+          walk(walk, QAccessible::queryAccessibleInterface(View()), 0);
+          return seen.values(QAccessible::Link).contains(link);
+        },
+        30000));
+    QVERIFY(seen.contains(QAccessible::WebDocument) || seen.contains(QAccessible::Document));
+    QVERIFY2(seen.values(QAccessible::Heading).contains(heading),
+             qPrintable(seen.values(QAccessible::Heading).join(" | ")));
+    QVERIFY(seen.values(QAccessible::Link).contains(
+        QString::fromStdString("Help: " + Lang().Text(71))));
+    QVERIFY(seen.contains(QAccessible::ColumnHeader));
   }
 
   void linksOnThePage() {
