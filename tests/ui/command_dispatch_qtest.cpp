@@ -39,7 +39,7 @@ class CommandDispatchTest : public QObject {
 
  private slots:
   void initTestCase() {
-    for (int n = 0; n < 700; ++n) lang_.Set(n, "entry " + std::to_string(n));
+    for (int n = 0; n < 800; ++n) lang_.Set(n, "entry " + std::to_string(n));
     lang_.Set(300, "Index of Files");
     fonts_ = tavolin::CreateUiFonts();
     dispatcher_ = std::make_unique<CommandDispatcher>(settings_, lang_, services_, fonts_, nullptr,
@@ -214,11 +214,12 @@ class CommandDispatchTest : public QObject {
     QCOMPARE(changes_, 1);
 
     // Escape closes the menu and changes nothing.
+    const std::string date_format = project().MISC_DATEFORMAT;
     QTimer::singleShot(50, [] {
       QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     });
     Run("dateformat");
-    QCOMPARE(project().MISC_DATEFORMAT, std::string("1"));
+    QCOMPARE(project().MISC_DATEFORMAT, date_format);
     QCOMPARE(changes_, 1);
 
     // The layout is a menu too; two-value rows keep switching at once.

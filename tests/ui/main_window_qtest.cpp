@@ -228,6 +228,8 @@ class MainWindowTest : public QObject {
     QTest::keyClick(shown.window.get(), Qt::Key_Comma, Qt::ControlModifier);
     QTRY_VERIFY(options_shown);
     QVERIFY(!testing::TakeDialogTimedOut());
+    shown.window->activateWindow();
+    QVERIFY(shown.Active());
     QTest::keyClick(shown.window.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!shown.window->isVisible());
   }
