@@ -25,7 +25,9 @@ inline QStringList UnnamedControls(QWidget* dialog) {
     const bool control = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
                          qobject_cast<QAbstractItemView*>(widget) ||
                          qobject_cast<QAbstractButton*>(widget);
-    if (!control || widget->isHidden() || widget->objectName().startsWith("qt_")) continue;
+    if (!control || !widget->isVisibleTo(dialog) || widget->objectName().startsWith("qt_")) {
+      continue;
+    }
     if (AccessibleName(widget).trimmed().isEmpty()) unnamed << widget->objectName();
   }
   return unnamed;

@@ -68,8 +68,15 @@ class OptionsDialogTest : public QObject {
     WindowFixture fixture;
     OpenDialog open(fixture);
     QCOMPARE(testing::UnnamedControls(&open.dialog), QStringList());
-    QCOMPARE(testing::AccessibleName(open.Languages()),
-             QString::fromStdString(fixture.lang.Text(162)));
+    // On Linux a combo box is named by its current item and labelled by its
+    // buddy through a relation, which screen readers announce with it.
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(open.Languages());
+    bool labelled = false;
+    for (const auto& [other, relation] : box->relations(QAccessible::Label)) {
+      labelled = labelled || other->text(QAccessible::Name) ==
+                                 QString::fromStdString(fixture.lang.Text(162));
+    }
+    QVERIFY(labelled);
   }
 
   void CheckBoxWritesAtOnceAndEscapeKeepsIt() {
