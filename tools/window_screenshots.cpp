@@ -11,18 +11,17 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
-#include <QWebEngineScript>
-#include <QLibraryInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWebEngineScript>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +45,8 @@
 #include "ui/picture_button.h"
 #include "ui/qt_ui_services.h"
 #include "ui/run_dialog.h"
-#include "ui/update_notice.h"
 #include "ui/text_prompt.h"
+#include "ui/update_notice.h"
 
 namespace {
 

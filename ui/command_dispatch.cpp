@@ -102,7 +102,6 @@ void CommandDispatcher::AskText(const std::string& name, int label, const std::s
   changed_();
 }
 
-
 // A small menu of all values at the pointer, the current one checked; the
 // keyboard starts on the current one. Choosing the current value again is
 // still a confirmed choice, as a confirmed prompt is.

@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>

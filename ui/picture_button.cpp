@@ -1,12 +1,12 @@
 #include "ui/picture_button.h"
 
 #include <QAccessible>
-#include <QFontMetrics>
-#include <algorithm>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/ui_fonts.h"
 
@@ -33,10 +33,10 @@ void DrawCaptionInto(QPixmap& picture, const QString& text, const QColor& colour
   painter.setPen(colour);
   painter.setRenderHint(QPainter::TextAntialiasing);
   // No mnemonic handling: drawText shows "&" literally without Qt::TextShowMnemonic.
-  painter.drawText(text_rect.adjusted(3, 0, -3, 0),
-                   Qt::AlignHCenter | Qt::AlignVCenter |
-                       (one_line ? Qt::TextSingleLine : Qt::TextWordWrap),
-                   text);
+  painter.drawText(
+      text_rect.adjusted(3, 0, -3, 0),
+      Qt::AlignHCenter | Qt::AlignVCenter | (one_line ? Qt::TextSingleLine : Qt::TextWordWrap),
+      text);
 }
 
 // A plain widget shows itself to assistive technology as a pane; the band's

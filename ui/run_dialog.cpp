@@ -160,13 +160,13 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   grid->setColumnMinimumWidth(1, 150);
   grid->setColumnMinimumWidth(3, 150);
 
-  source_folder_ = AddField(*grid, *AddLabel(*grid, 1015, lang_.Text(217), 0, 0), 1005, 0, 1, 3,
-                            false);
+  source_folder_ =
+      AddField(*grid, *AddLabel(*grid, 1015, lang_.Text(217), 0, 0), 1005, 0, 1, 3, false);
   grid->setRowMinimumHeight(1, 12);
-  output_folder_ = AddField(*grid, *AddLabel(*grid, 1018, lang_.Text(218), 2, 0), 1010, 2, 1, 3,
-                            false);
-  output_file_ = AddField(*grid, *AddLabel(*grid, 1020, lang_.Text(219), 3, 0), 1013, 3, 1, 3,
-                          false);
+  output_folder_ =
+      AddField(*grid, *AddLabel(*grid, 1018, lang_.Text(218), 2, 0), 1010, 2, 1, 3, false);
+  output_file_ =
+      AddField(*grid, *AddLabel(*grid, 1020, lang_.Text(219), 3, 0), 1013, 3, 1, 3, false);
   choose_ = new QPushButton(ToQt(lang_.Text(220)));
   choose_->setObjectName("c1031");
   grid->addWidget(choose_, 4, 3);

@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/app_settings.h"
@@ -215,9 +215,8 @@ class CommandDispatchTest : public QObject {
 
     // Escape closes the menu and changes nothing.
     const std::string date_format = project().MISC_DATEFORMAT;
-    QTimer::singleShot(50, [] {
-      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-    });
+    QTimer::singleShot(50,
+                       [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
     Run("dateformat");
     QCOMPARE(project().MISC_DATEFORMAT, date_format);
     QCOMPARE(changes_, 1);

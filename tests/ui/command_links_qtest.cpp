@@ -6,11 +6,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineScript>
 #include <cstdlib>
 #include <filesystem>

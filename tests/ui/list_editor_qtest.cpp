@@ -154,7 +154,8 @@ class ListEditorTest : public QObject {
     QCOMPARE(project.SOURCE_INCLUDES, (Entries{".jpg"}));
     QCOMPARE(services_.calls.size(), size_t(1));
     QCOMPARE(services_.calls[0].caption, std::string("entry 114"));
-    QCOMPARE(services_.calls[0].text, std::string("an entry matches a part of the name: type .jpg"));
+    QCOMPARE(services_.calls[0].text,
+             std::string("an entry matches a part of the name: type .jpg"));
   }
 
   // Enter presses the button that has the focus; in the field it adds.

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QLocalSocket>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -173,8 +173,8 @@ class MainWindowTest : public QObject {
     ShownWindow shown;
     QVERIFY(shown.Active());
     const std::pair<const char*, int> kButtons[] = {
-        {"button_source_folder", 19}, {"button_run", 14},  {"button_new", 10},
-        {"button_open", 11},          {"button_save", 12}, {"button_save_as", 13},
+        {"button_source_folder", 19}, {"button_run", 14},     {"button_new", 10},
+        {"button_open", 11},          {"button_save", 12},    {"button_save_as", 13},
         {"button_help", 18},          {"button_options", 15}, {"button_web_site", 16}};
     QWidget* previous = nullptr;
     for (const auto& [name, caption] : kButtons) {

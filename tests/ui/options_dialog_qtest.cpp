@@ -73,8 +73,8 @@ class OptionsDialogTest : public QObject {
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(open.Languages());
     bool labelled = false;
     for (const auto& [other, relation] : box->relations(QAccessible::Label)) {
-      labelled = labelled || other->text(QAccessible::Name) ==
-                                 QString::fromStdString(fixture.lang.Text(162));
+      labelled = labelled ||
+                 other->text(QAccessible::Name) == QString::fromStdString(fixture.lang.Text(162));
     }
     QVERIFY(labelled);
   }

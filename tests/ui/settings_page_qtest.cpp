@@ -1,10 +1,10 @@
 // The settings page in the real main window, offscreen: every value cell as
 // the page shows it, refreshes, the file commands through the services seam,
 // links clicked with the mouse, and pages with very large values.
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>

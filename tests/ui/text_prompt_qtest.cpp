@@ -101,7 +101,8 @@ class TextPromptTest : public QObject {
           QCOMPARE(dialog->focusWidget(), EntryOf(dialog));
           QTest::keyClick(EntryOf(dialog), Qt::Key_Return);
         },
-        &answer, {}, [&asked_with](const std::string& current) {
+        &answer, {},
+        [&asked_with](const std::string& current) {
           asked_with = current;
           return std::optional<std::string>("#336699");
         });

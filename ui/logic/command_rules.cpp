@@ -168,16 +168,16 @@ struct TypedCommand {
 
 // The commands whose values have a syntax of their own.
 constexpr TypedCommand kTypedCommands[] = {
-    {"wtable", ValueType::kLengthOrAuto, 113},   {"wsize", ValueType::kLengthOrAuto, 118},
-    {"wfile", ValueType::kLengthOrAuto, 122},    {"wdate", ValueType::kLengthOrAuto, 119},
-    {"wcustom", ValueType::kLengthOrAuto, 120},  {"fontsize", ValueType::kFontSize, kNoEntry},
-    {"h1size", ValueType::kFontSize, kNoEntry},  {"h2size", ValueType::kFontSize, kNoEntry},
-    {"h3size", ValueType::kFontSize, kNoEntry},  {"linkcolor", ValueType::kColour, kNoEntry},
+    {"wtable", ValueType::kLengthOrAuto, 113},    {"wsize", ValueType::kLengthOrAuto, 118},
+    {"wfile", ValueType::kLengthOrAuto, 122},     {"wdate", ValueType::kLengthOrAuto, 119},
+    {"wcustom", ValueType::kLengthOrAuto, 120},   {"fontsize", ValueType::kFontSize, kNoEntry},
+    {"h1size", ValueType::kFontSize, kNoEntry},   {"h2size", ValueType::kFontSize, kNoEntry},
+    {"h3size", ValueType::kFontSize, kNoEntry},   {"linkcolor", ValueType::kColour, kNoEntry},
     {"hovercolor", ValueType::kColour, kNoEntry}, {"flcolor", ValueType::kColour, kNoEntry},
-    {"fscolor", ValueType::kColour, kNoEntry},   {"backcolor", ValueType::kColour, kNoEntry},
-    {"textcolor", ValueType::kColour, kNoEntry}, {"linecolor", ValueType::kColour, kNoEntry},
-    {"h1color", ValueType::kColour, kNoEntry},   {"h2color", ValueType::kColour, kNoEntry},
-    {"h3color", ValueType::kColour, kNoEntry},   {"gridnth", ValueType::kColour, 259},
+    {"fscolor", ValueType::kColour, kNoEntry},    {"backcolor", ValueType::kColour, kNoEntry},
+    {"textcolor", ValueType::kColour, kNoEntry},  {"linecolor", ValueType::kColour, kNoEntry},
+    {"h1color", ValueType::kColour, kNoEntry},    {"h2color", ValueType::kColour, kNoEntry},
+    {"h3color", ValueType::kColour, kNoEntry},    {"gridnth", ValueType::kColour, 259},
 };
 
 constexpr int kExpectedWidthEntry = 730;
@@ -216,8 +216,7 @@ std::string CurrentCode(const MenuCommand& menu, const CProject& project) {
   return menu.field ? project.*menu.field : std::to_string(project.TABLE_MODE);
 }
 
-CommandStep MenuStep(const MenuCommand& menu, const CProject& project,
-                     const CLanguageTable& lang) {
+CommandStep MenuStep(const MenuCommand& menu, const CProject& project, const CLanguageTable& lang) {
   CommandStep step;
   step.kind = CommandStep::Kind::kChooseValue;
   const std::string current = CurrentCode(menu, project);

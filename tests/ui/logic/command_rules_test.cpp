@@ -135,8 +135,8 @@ TEST_F(Commands, ChangeOffersEveryValueWithTheCurrentOneChecked) {
       EXPECT_EQ(CodeOf(project(), c), c.codes[i]);
     }
     SetCode(project(), c, c.field ? "x" : "7");
-    const int fallback = static_cast<int>(
-        std::find(c.codes.begin(), c.codes.end(), c.fallback) - c.codes.begin());
+    const int fallback =
+        static_cast<int>(std::find(c.codes.begin(), c.codes.end(), c.fallback) - c.codes.begin());
     EXPECT_EQ(Run(c.command).current, c.fallback.empty() ? -1 : fallback) << c.command;
   }
   project().SORT_FILES = "";
@@ -162,9 +162,9 @@ TEST_F(Commands, AChoiceIsStoredAndCountsAsAChangeAndUnknownCodesAreRefused) {
 // What the menu says of a value is what the page shows for it.
 TEST_F(Commands, MenuTextsAreThePageTexts) {
   const std::pair<std::string_view, std::string_view> kRows[] = {
-      {"walign", "WALIGN"},         {"colorder", "COLORDER"},   {"linkfiles", "LINKFILES"},
-      {"converturi", "CONVURI"},    {"convertfn", "CONVFN"},    {"dateformat", "DATEFORMAT"},
-      {"sizeunit", "SIZEUNIT"},     {"sizets", "SIZETS"},       {"sortfiles", "SORTFILES"},
+      {"walign", "WALIGN"},           {"colorder", "COLORDER"}, {"linkfiles", "LINKFILES"},
+      {"converturi", "CONVURI"},      {"convertfn", "CONVFN"},  {"dateformat", "DATEFORMAT"},
+      {"sizeunit", "SIZEUNIT"},       {"sizets", "SIZETS"},     {"sortfiles", "SORTFILES"},
       {"sortfolders", "SORTFOLDERS"}, {"mode", "MODE"}};
   for (const auto& [command, id] : kRows) {
     const auto* c = &*std::find_if(std::begin(kMenus), std::end(kMenus),
@@ -421,13 +421,23 @@ struct TypedCase {
 // is expected with an example, and adds the row's hint.
 TEST_F(Commands, TypedValuesAreCheckedAndARefusalTeaches) {
   const TypedCase kCases[] = {
-      {"wsize", "abc", 730, 118},      {"wsize", "15%", 0, 0},        {"wtable", "800", 730, 113},
-      {"wfile", "auto", 0, 0},         {"wfile", "wide", 730, 122},   {"wcustom", "12em", 0, 0},
-      {"linkcolor", "#zzz", 731, 0},   {"linkcolor", "steelblue", 0, 0},
-      {"h2color", "rgb(1, 2, 3)", 0, 0}, {"backcolor", "white smoke", 731, 0},
-      {"gridnth", "#F6F8FA", 0, 0},    {"gridnth", "every other", 731, 259},
-      {"fontsize", "14", 732, 0},      {"fontsize", "small", 0, 0},   {"h3size", "1.1em", 0, 0},
-      {"h1size", "huge", 732, 0},      {"fontfam", "anything, serif", 0, 0},
+      {"wsize", "abc", 730, 118},
+      {"wsize", "15%", 0, 0},
+      {"wtable", "800", 730, 113},
+      {"wfile", "auto", 0, 0},
+      {"wfile", "wide", 730, 122},
+      {"wcustom", "12em", 0, 0},
+      {"linkcolor", "#zzz", 731, 0},
+      {"linkcolor", "steelblue", 0, 0},
+      {"h2color", "rgb(1, 2, 3)", 0, 0},
+      {"backcolor", "white smoke", 731, 0},
+      {"gridnth", "#F6F8FA", 0, 0},
+      {"gridnth", "every other", 731, 259},
+      {"fontsize", "14", 732, 0},
+      {"fontsize", "small", 0, 0},
+      {"h3size", "1.1em", 0, 0},
+      {"h1size", "huge", 732, 0},
+      {"fontfam", "anything, serif", 0, 0},
   };
   for (const auto& c : kCases) {
     ResetProject(project(), lang);

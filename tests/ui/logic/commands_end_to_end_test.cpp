@@ -107,9 +107,9 @@ class CommandsEndToEnd : public ::testing::TestWithParam<OptionCase> {
       }
       case Kind::kChooseValue: {
         // Without an answer the user takes the entry below the checked one.
-        const std::string code =
-            click.answer ? *click.answer
-                         : step.choices[(step.current + 1) % step.choices.size()].code;
+        const std::string code = click.answer
+                                     ? *click.answer
+                                     : step.choices[(step.current + 1) % step.choices.size()].code;
         ASSERT_TRUE(ApplyChoice(click.command, code, settings_.Project)) << click.command;
         break;
       }

@@ -74,9 +74,8 @@ TEST(ListCharacters, OnlyASlashIsRefusedAndOnlyInIncludes) {
     bool refused_in_includes;
   };
   const Case kCases[] = {
-      {"photos\\2024", false}, {"/tmp/", true}, {"a/b", true},     {"a?b", false},
-      {"c:", false},            {"say \"hi\"", false},                {"<x>|y", false},
-      {" my file ", false},
+      {"photos\\2024", false}, {"/tmp/", true},       {"a/b", true},    {"a?b", false},
+      {"c:", false},           {"say \"hi\"", false}, {"<x>|y", false}, {" my file ", false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(HasRefusedListCharacter(c.text, true), c.refused_in_includes) << c.text;
@@ -88,9 +87,9 @@ TEST(ListCharacters, OnlyASlashIsRefusedAndOnlyInIncludes) {
 
 TEST(ListCharacters, AWildcardPatternIsAnsweredWithThePartItMeans) {
   const std::pair<const char*, std::optional<std::string>> kCases[] = {
-      {"*.jpg", ".jpg"},     {" *.JPG ", ".JPG"},   {"report*", "report"}, {"*draft*", "draft"},
-      {"img*.jpeg", ".jpeg"}, {"*", ""},            {"**", ""},           {".jpg", std::nullopt},
-      {"a?b", std::nullopt},
+      {"*.jpg", ".jpg"},    {" *.JPG ", ".JPG"},    {"report*", "report"},
+      {"*draft*", "draft"}, {"img*.jpeg", ".jpeg"}, {"*", ""},
+      {"**", ""},           {".jpg", std::nullopt}, {"a?b", std::nullopt},
   };
   for (const auto& [typed, meaning] : kCases) EXPECT_EQ(WildcardMeaning(typed), meaning) << typed;
 }

@@ -160,10 +160,10 @@ TEST(ComposeSettingsPage, EveryRowShowsItsLabelNoteAndButton) {
     EXPECT_TRUE(line.starts_with("<tr><td role=\"rowheader\">" + label + "</td>")) << line;
     // The link is named by what it does to which setting.
     const std::string caption = "{" + std::to_string(row.caption) + "}";
-    EXPECT_NE(line.find("<a class=\"but\" href=\"http://tavolin.invalid/" +
-                        std::string(row.command) + "\" aria-label=\"" + caption + ": " + label +
-                        "\">" + caption + "</a>"),
-              std::string::npos)
+    EXPECT_NE(
+        line.find("<a class=\"but\" href=\"http://tavolin.invalid/" + std::string(row.command) +
+                  "\" aria-label=\"" + caption + ": " + label + "\">" + caption + "</a>"),
+        std::string::npos)
         << line;
     if (row.note != 0) {
       EXPECT_NE(line.find("<span id=\"" + std::string(row.id) + "\">&nbsp;</span><br>{" +
@@ -211,9 +211,11 @@ TEST(ComposeSettingsPage, SectionHeadersCarryTitlesAndHelpLinks) {
   for (const Header& header : headers) {
     const std::string title = "{" + std::to_string(header.title) + "}";
     // The title is a heading; the header cells head the columns below them.
-    const std::string line = LineWith(
-        page, "<td role=\"columnheader\" style=\"width: 25%;\"><span role=\"heading\" "
-              "aria-level=\"2\">" + title + "</span>");
+    const std::string line =
+        LineWith(page,
+                 "<td role=\"columnheader\" style=\"width: 25%;\"><span role=\"heading\" "
+                 "aria-level=\"2\">" +
+                     title + "</span>");
     ASSERT_FALSE(line.empty()) << title;
     if (header.help[0] != '\0') {
       // The help link is named by its section.
@@ -239,8 +241,9 @@ TEST(ComposeSettingsPage, SectionHeadersCarryTitlesAndHelpLinks) {
 // Every command link and help link has an accessible name of its own, in
 // both languages: a screen reader's list of links tells them apart.
 TEST_F(ShippedLanguages, NoTwoLinksShareAnAccessibleName) {
-  const std::regex named("<a (?:class=\"but\" )?href=\"http://tavolin\\.invalid/(\\w+)\" "
-                         "aria-label=\"([^\"]+)\">");
+  const std::regex named(
+      "<a (?:class=\"but\" )?href=\"http://tavolin\\.invalid/(\\w+)\" "
+      "aria-label=\"([^\"]+)\">");
   for (const CLanguageTable* lang : {&english_, &german_}) {
     const std::string page = ComposeSettingsPage(*lang, kProgramFolder);
     std::map<std::string, std::string> names;  // name -> command
@@ -283,12 +286,13 @@ TEST(ComposeSettingsPage, LanguageMarkupStaysButTheFileLabelIsEscaped) {
   EXPECT_NE(page.find("<tr><td role=\"rowheader\"><span class=\"red\">Source</span></td>"
                       "<td id=\"FOLDER\">"),
             std::string::npos);
-  EXPECT_NE(page.find(cell + title + "#PROJECT1#</span></td><td role=\"columnheader\" "
-                                     "style=\"width: 75%;\">{54}"),
-            std::string::npos);
   EXPECT_NE(page.find(cell + title +
-                      "#PROJECT1#</span>&nbsp;<a href=\"http://tavolin.invalid/helpme1\""),
+                      "#PROJECT1#</span></td><td role=\"columnheader\" "
+                      "style=\"width: 75%;\">{54}"),
             std::string::npos);
+  EXPECT_NE(
+      page.find(cell + title + "#PROJECT1#</span>&nbsp;<a href=\"http://tavolin.invalid/helpme1\""),
+      std::string::npos);
   EXPECT_NE(page.find("<tr><td role=\"rowheader\">#APPDIR#</td>"), std::string::npos);
   // A name made of marked-up texts says only their words.
   EXPECT_NE(page.find("href=\"http://tavolin.invalid/selectfolder\" aria-label=\"{59}: Source\""),
@@ -302,9 +306,9 @@ TEST(ComposeSettingsPage, ProgramFolderBecomesAnEscapedFileAddress) {
   EXPECT_EQ(Count(ComposeSettingsPage(NumberedTable(), "/"), "<img src=\"file:///res/help.png\""),
             7U);
   // A picture of twice the density for screens that have it.
-  EXPECT_EQ(Count(ComposeSettingsPage(NumberedTable(), "/"),
-                  "srcset=\"file:///res/help@2x.png 2x\""),
-            7U);
+  EXPECT_EQ(
+      Count(ComposeSettingsPage(NumberedTable(), "/"), "srcset=\"file:///res/help@2x.png 2x\""),
+      7U);
 }
 
 TEST(FileUrlOf, KeepsOnlyUnreservedCharactersAndSlashes) {
