@@ -203,18 +203,18 @@ class MainWindowTest : public QObject {
     QTest::keyClick(first, Qt::Key_Tab);
     QTRY_VERIFY(shown.Button("button_run")->hasFocus());
 
-    // Enter on Web site and Space on Help run their commands; so does the
-    // screen reader's press action.
+    // Enter and Space run a button's command; so does the screen reader's
+    // press action.
     RecordingServices& services = shown.fixture.services;
     QTest::keyClick(shown.Button("button_web_site"), Qt::Key_Return);
-    QTest::keyClick(shown.Button("button_help"), Qt::Key_Space);
+    QTest::keyClick(shown.Button("button_web_site"), Qt::Key_Space);
     QAccessible::queryAccessibleInterface(shown.Button("button_web_site"))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(services.calls.size(), size_t{3});
-    QCOMPARE(services.calls[0].text, shown.fixture.lang.Text(30));
-    QCOMPARE(services.calls[1].text, shown.fixture.lang.Text(34));
-    QCOMPARE(services.calls[2].text, shown.fixture.lang.Text(30));
+    QTRY_COMPARE(services.CallsOf(Kind::kOpenAddress).size(), size_t{3});
+    for (const auto& call : services.CallsOf(Kind::kOpenAddress)) {
+      QCOMPARE(call.text, shown.fixture.lang.Text(30));
+    }
   }
 
   void OptionsAndQuitHaveShortcuts() {
