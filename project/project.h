@@ -89,6 +89,8 @@ struct CProject {
 
   std::string SORT_FOLDERS;
   std::string SORT_FILES;
+
+  bool operator==(const CProject&) const = default;
 };
 
 // Sets every field to its default; language-dependent defaults come from `lang`.

@@ -12,17 +12,22 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWebEngineScript>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -31,13 +36,16 @@
 #include "listing/file_system.h"
 #include "listing/output_folder_lock.h"
 #include "project/project_file.h"
+#include "ui/command_dispatch.h"
 #include "ui/html_view.h"
+#include "ui/logic/command_rules.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
 #include "ui/picture_button.h"
 #include "ui/qt_ui_services.h"
 #include "ui/run_dialog.h"
+#include "ui/text_prompt.h"
 #include "ui/update_notice.h"
 
 namespace {
@@ -171,6 +179,33 @@ bool ShootRunPictures(CMain& window, CAppSettings& settings, const CLanguageTabl
   return ok;
 }
 
+// Runs `open` (which shows something modal or a popup and waits for it) and
+// saves a picture of what it showed, then closes it.
+bool WhileOpen(const std::function<void()>& open, const QString& path) {
+  bool ok = false;
+  QTimer::singleShot(600, [&] {
+    QWidget* shown = QApplication::activePopupWidget();
+    if (shown == nullptr) shown = QApplication::activeModalWidget();
+    if (shown == nullptr) return;
+    ok = Save(*shown, path);
+    if (auto* menu = qobject_cast<QMenu*>(shown)) {
+      menu->close();
+    } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+      dialog->reject();
+    }
+  });
+  open();
+  return ok;
+}
+
+// The page scrolled so that the element `id` stands near the top.
+void ScrollPageTo(CMain& window, const char* id) {
+  window.View()->page()->runJavaScript(
+      QString("document.getElementById('%1').scrollIntoView({block: 'start'});").arg(id),
+      QWebEngineScript::ApplicationWorld);
+  QTest::qWait(500);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +274,37 @@ int main(int argc, char** argv) {
   QTest::qWaitForWindowExposed(&dialog);
   ok = Save(dialog, out + "-options.png") && ok;
   dialog.close();
+
+  // The keyboard focus on a band button: its frame.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(options, &leave);
+  window.activateWindow();
+  window.findChild<CStaticMenu*>("button_run")->setFocus(Qt::TabFocusReason);
+  ok = Save(window, out + "-band-focus.png", QRect(0, 0, 620, 82)) && ok;
+
+  // Colour values with their swatches, and the menu of a setting's values.
+  settings.Project.CSS_LINKCOLOR = "steelblue";
+  settings.Project.CSS_GRIDNTH = "#F6F8FA";
+  window.ShowProjectValues();
+  ScrollPageTo(window, "BACKCOLOR");
+  ok = Save(window, out + "-swatches.png", QRect(0, 82, 1100, 400)) && ok;
+  QCursor::setPos(window.mapToGlobal(QPoint(900, 300)));
+  ok = WhileOpen([&] { window.Commands()->RunCommandLink("sortfiles"); }, out + "-menu.png") && ok;
+
+  // A prompt with the row's hint, a colour prompt, and a refusal that teaches.
+  ok = WhileOpen([&] { window.Commands()->RunCommandLink("wsize"); }, out + "-prompt.png") && ok;
+  ok = WhileOpen([&] { window.Commands()->RunCommandLink("linkcolor"); },
+                 out + "-colour-prompt.png") &&
+       ok;
+  const auto refusal = CheckTextAnswer("wsize", "abc", lang);
+  if (refusal) {
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(refusal->caption),
+                    QString::fromStdString(refusal->message), QMessageBox::Ok, &window);
+    box.show();
+    QTest::qWaitForWindowExposed(&box);
+    ok = Save(box, out + "-refusal.png") && ok;
+  }
+
   services.SetParent(&window);
   ok = ShootRunPictures(window, settings, lang, services, out) && ok;
   return ok ? 0 : 1;

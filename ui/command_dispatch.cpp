@@ -1,6 +1,11 @@
 #include "ui/command_dispatch.h"
 
+#include <QActionGroup>
+#include <QCursor>
+#include <QDir>
+#include <QMenu>
 #include <QScopedValueRollback>
+#include <QWidget>
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
@@ -12,6 +17,11 @@
 #include "ui/ui_services.h"
 
 namespace tavolin {
+namespace {
+
+constexpr int kChooseColourEntry = 734;
+
+}  // namespace
 
 CommandDispatcher::CommandDispatcher(CAppSettings& settings, const CLanguageTable& lang,
                                      UiServices& services, const UiFonts& fonts,
@@ -37,13 +47,16 @@ void CommandDispatcher::RunCommandLink(const QString& name) {
       OpenHelp(step.entry, lang_, settings_.ProgramFolder, services_);
       break;
     case Kind::kPickFolder:
-      PickFolder(lang_.Text(step.entry), step.text);
+      PickFolder(lang_.Text(step.entry), step.text.empty() ? FromQt(QDir::homePath()) : step.text);
       break;
     case Kind::kEditList:
       EditList(step.includes);
       break;
     case Kind::kAskText:
       AskText(command, step.entry, step.text);
+      break;
+    case Kind::kChooseValue:
+      ChooseValue(command, step.choices, step.current);
       break;
     case Kind::kNothing:
       // The page hands over known commands only.
@@ -67,6 +80,13 @@ void CommandDispatcher::AskText(const std::string& name, int label, const std::s
   CTextEdit prompt(lang_, fonts_, dialog_parent_);
   prompt.SetLabelText(lang_.Text(label));
   prompt.SetValueText(value);
+  prompt.SetHint(HintOfCommand(name, lang_));
+  if (ValueTypeOfCommand(name) == ValueType::kColour) {
+    prompt.SetColourChooser(lang_.Text(kChooseColourEntry),
+                            [this, label](const std::string& current) {
+                              return services_.ChooseColour(lang_.Text(label), current);
+                            });
+  }
   // A refused value keeps the prompt open, so the user can mend what was typed.
   prompt.SetCheck([this, &name](const std::string& typed) {
     const auto refusal = CheckTextAnswer(name, typed, lang_);
@@ -80,6 +100,36 @@ void CommandDispatcher::AskText(const std::string& name, int label, const std::s
     return;
   }
   changed_();
+}
+
+// A small menu of all values at the pointer, the current one checked; the
+// keyboard starts on the current one. Choosing the current value again is
+// still a confirmed choice, as a confirmed prompt is.
+void CommandDispatcher::ChooseValue(const std::string& name, const std::vector<Choice>& choices,
+                                    int current) {
+  QMenu menu(dialog_parent_);
+  menu.setObjectName("choices");
+  auto* group = new QActionGroup(&menu);
+  group->setExclusive(true);
+  QAction* checked = nullptr;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    QAction* action = menu.addAction(ToQt(choices[i].text));
+    action->setCheckable(true);
+    action->setData(ToQt(choices[i].code));
+    group->addAction(action);
+    if (static_cast<int>(i) == current) {
+      action->setChecked(true);
+      checked = action;
+    }
+  }
+  if (checked) menu.setActiveAction(checked);
+  QPoint at = QCursor::pos();
+  if (dialog_parent_ && !dialog_parent_->frameGeometry().contains(at)) {
+    at = dialog_parent_->mapToGlobal(dialog_parent_->rect().center());
+  }
+  const QAction* chosen = menu.exec(at, checked);
+  if (chosen == nullptr) return;
+  if (ApplyChoice(name, FromQt(chosen->data().toString()), settings_.Project)) changed_();
 }
 
 }  // namespace tavolin

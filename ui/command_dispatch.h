@@ -9,6 +9,9 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "ui/logic/command_rules.h"
 
 class QWidget;
 
@@ -39,6 +42,7 @@ class CommandDispatcher : public QObject {
   void PickFolder(const std::string& title, const std::string& start);
   void EditList(bool includes);
   void AskText(const std::string& name, int label, const std::string& value);
+  void ChooseValue(const std::string& name, const std::vector<Choice>& choices, int current);
 
   CAppSettings& settings_;
   const CLanguageTable& lang_;

@@ -17,12 +17,15 @@
 namespace tavolin {
 namespace {
 
+constexpr int kWildcardEntry = 733;
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const std::string& text,
                         const QFont& font) {
   auto* button = new QPushButton(ToQt(text), parent);
   button->setObjectName(name);
   button->setFont(font);
-  button->setAutoDefault(false);
+  // Enter presses the button that has the focus.
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -60,11 +63,15 @@ CIncludesExcludes::CIncludesExcludes(CProject& project, bool includesMode,
   list_->setFont(fonts.TextFont);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setMinimumSize(477, 195);
+  // The heading names both the field and the list; the hint describes them.
+  heading->setBuddy(entry_);
+  list_->setAccessibleName(heading->text());
+  list_->setAccessibleDescription(hint->text());
+  entry_->setAccessibleDescription(hint->text());
   setMinimumWidth(700);
 
   auto* add = MakeButton(this, "c1007", lang.Text(104), fonts.TextFont);
   // Enter in the entry field adds what was typed.
-  add->setAutoDefault(true);
   add->setDefault(true);
   auto* replace = MakeButton(this, "c1009", lang.Text(105), fonts.TextFont);
   auto* remove = MakeButton(this, "c1012", lang.Text(106), fonts.TextFont);
@@ -143,6 +150,13 @@ void CIncludesExcludes::OnSelChange() {
 }
 
 bool CIncludesExcludes::CheckCharacters(const std::string& text) {
+  if (const auto meaning = WildcardMeaning(text)) {
+    // Entries are parts of names, not patterns: say what to type instead.
+    std::string message = lang_.Text(kWildcardEntry);
+    ReplaceAll(message, "%s", meaning->empty() ? ".jpg" : *meaning);
+    services_.ShowInformation(lang_.Text(114), message);
+    return false;
+  }
   if (!HasRefusedListCharacter(text, draft_.includes())) return true;
   services_.ShowInformation(
       lang_.Text(111),

@@ -1,8 +1,11 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -15,6 +18,7 @@
 #include "ui/button_pictures.h"
 #include "ui/command_dispatch.h"
 #include "ui/html_view.h"
+#include "ui/logic/window_drop.h"
 #include "ui/logic/window_layout.h"
 #include "ui/logic/window_placement.h"
 #include "ui/picture_button.h"
@@ -45,7 +49,7 @@ const std::array<ButtonSpec, 9>& ButtonSpecs() {
       {1004, "button_save", "save", 12, QKeySequence(Qt::CTRL | Qt::Key_S)},
       {1006, "button_save_as", "save-as", 13, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
       {1015, "button_help", "help", 18, QKeySequence(Qt::Key_F1)},
-      {1011, "button_options", "options", 15, {}},
+      {1011, "button_options", "options", 15, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
       {1014, "button_web_site", "web-site", 16, {}},
   }};
   return specs;
@@ -53,6 +57,16 @@ const std::array<ButtonSpec, 9>& ButtonSpecs() {
 
 QRect ToQRect(const PixelRect& r) {
   return QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+}
+
+// The local paths of what is dragged; empty for an item that is no local file.
+std::vector<std::string> DraggedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    paths.push_back(url.isLocalFile() ? FromQt(url.toLocalFile()) : std::string());
+  }
+  return paths;
 }
 
 PixelRect FromQRect(const QRect& r) {
@@ -79,19 +93,19 @@ CMain::CMain(CAppSettings& settings, const CLanguageTable& lang, UiServices& ser
   setObjectName("main_window");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(settings_.MinWindowWidth, settings_.MinWindowHeight);
+  setAcceptDrops(true);
   fonts_ = CreateUiFonts();
 
   view_ = new CExplorer1(this);
   view_->setObjectName("c1000");
   connect(view_, &CExplorer1::commandRequested, this, &CMain::OnCommandLink);
   connect(view_, &CExplorer1::externalLinkRequested, this, &CMain::OnExternalLink);
-  commands_ = new CommandDispatcher(settings_, lang_, services_, fonts_, this, [this]() {
-    RefreshTitle();
-    ShowProjectValues();
-  });
+  commands_ = new CommandDispatcher(settings_, lang_, services_, fonts_, this,
+                                    [this]() { ProjectChanged(); });
   connect(this, &CMain::commandLinkClicked, commands_, &CommandDispatcher::RunCommandLink);
   CreateButtons();
   CreateShortcuts();
+  history_.Reset(settings_.Project);
   RefreshTitle();
   view_->setFocus();
 }
@@ -103,14 +117,20 @@ void CMain::CreateButtons() {
     const ButtonSpec& spec = ButtonSpecs()[i];
     auto* button = new CStaticMenu(spec.control, this);
     button->setObjectName(spec.object_name);
-    QString tip = ToQt(lang_.Text(spec.caption));
+    const QString caption = ToQt(lang_.Text(spec.caption));
+    QString tip = caption;
     if (!spec.shortcut.isEmpty()) {
       tip += " (" + spec.shortcut.toString(QKeySequence::NativeText) + ")";
     }
     button->setToolTip(tip);
+    button->setAccessibleName(caption);
+    button->setAccessibleDescription(tip);
     connect(button, &CStaticMenu::clicked, this, &CMain::RunCommand, Qt::QueuedConnection);
     buttons_[i] = button;
   }
+  // Tab goes along the band from left to right, then into the page.
+  for (size_t i = 1; i < buttons_.size(); ++i) setTabOrder(buttons_[i - 1], buttons_[i]);
+  setTabOrder(buttons_.back(), view_);
   ComposeButtonPictures();
 }
 
@@ -137,9 +157,17 @@ void CMain::CreateShortcuts() {
     const int control = spec.control;
     connect(shortcut, &QShortcut::activated, this, [this, control] { RunCommand(control); });
   }
-  // Escape closes like the close box; Enter does nothing (no accept command).
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  // Escape and Ctrl+Q close like the close box; Enter does nothing (no accept
+  // command).
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
+    auto* close_keys = new QShortcut(keys, this);
+    connect(close_keys, &QShortcut::activated, this, &QWidget::close);
+  }
+  auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+  connect(undo, &QShortcut::activated, this, &CMain::Undo);
+  auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
+  connect(redo, &QShortcut::activated, this, &CMain::Redo);
 }
 
 void CMain::RunCommand(int control) {
@@ -174,6 +202,57 @@ void CMain::RunCommand(int control) {
     default:
       break;
   }
+}
+
+void CMain::ProjectChanged() {
+  history_.Record(settings_.Project);
+  settings_.Project.Saved = history_.SavedFlagOf(settings_.Project);
+  RefreshTitle();
+  ShowProjectValues();
+}
+
+void CMain::ProjectReplaced() { history_.Reset(settings_.Project); }
+
+void CMain::Undo() {
+  if (commands_->Busy() || !history_.Undo(settings_.Project)) return;
+  RefreshTitle();
+  ShowProjectValues();
+}
+
+void CMain::Redo() {
+  if (commands_->Busy() || !history_.Redo(settings_.Project)) return;
+  RefreshTitle();
+  ShowProjectValues();
+}
+
+void CMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (ClassifyDrop(DraggedPaths(event->mimeData())).kind != WindowDrop::Kind::kNone) {
+    event->acceptProposedAction();
+  }
+}
+
+void CMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (ClassifyDrop(DraggedPaths(event->mimeData())).kind != WindowDrop::Kind::kNone) {
+    event->acceptProposedAction();
+  }
+}
+
+void CMain::dropEvent(QDropEvent* event) {
+  const WindowDrop drop = ClassifyDrop(DraggedPaths(event->mimeData()));
+  if (drop.kind == WindowDrop::Kind::kNone || commands_->Busy()) return;
+  event->acceptProposedAction();
+  // The dragging program waits for the drop to end: the question and the
+  // page come after it.
+  QMetaObject::invokeMethod(
+      this,
+      [this, drop] {
+        if (drop.kind == WindowDrop::Kind::kSourceFolder) {
+          UseSourceFolder(drop.path);
+        } else {
+          OpenProjectPath(drop.path);
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void CMain::RefreshTitle() { setWindowTitle(ToQt(UpdateWindowTitle(settings_, lang_))); }

@@ -1,7 +1,14 @@
 // The main window: a band of nine picture buttons along the top and the HTML
 // view (control 1000) filling the rest. Owns the layout and band painting,
 // placement restore and store, the unsaved-changes question and the close
-// procedure. The toolbar commands live in main_window_commands.cpp.
+// procedure, the undo history of the settings, and drops: a folder dropped on
+// the window becomes the source folder, a project file is opened. The
+// toolbar commands live in main_window_commands.cpp.
+//
+// Keyboard: Tab reaches the nine buttons in their order, then the page;
+// Space or Enter presses a button. Shortcuts: Ctrl+N, Ctrl+O, Ctrl+S,
+// Ctrl+Shift+S, F5 (run), F1 (help), Ctrl+, (options), Ctrl+Z and Ctrl+Shift+Z
+// (undo and redo of setting changes), Ctrl+Q and Escape (close).
 //
 // Object names, for tests and for code that finds controls:
 //   "c1000"                 the HTML view (CExplorer1)
@@ -16,9 +23,11 @@
 #include <QUrl>
 #include <QWidget>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "ui/logic/pixel_rect.h"
+#include "ui/logic/project_history.h"
 #include "ui/ui_fonts.h"
 
 namespace tavolin {
@@ -74,6 +83,20 @@ class CMain : public QWidget {
   void OnOptions();
   void OnWebSite();
 
+  // Undo and redo of setting changes since the project was opened; nothing
+  // when there is no such change.
+  void Undo();
+  void Redo();
+  // After any change of the project's settings: a step of the undo history,
+  // the title's unsaved mark by whether the settings differ from the saved
+  // ones, and the page values.
+  void ProjectChanged();
+  // A dropped folder becomes the source folder.
+  void UseSourceFolder(const std::string& folder);
+  // Opens the project file `path` after the unsaved-changes question; a file
+  // that is not a project is refused with a message and changes nothing.
+  void OpenProjectPath(const std::string& path);
+
   // The settings page: rebuilt when the whole project changes, values
   // refreshed when fields change. Built the first time just after the window
   // is first shown, since the web engine starts with it.
@@ -98,6 +121,9 @@ class CMain : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateButtons();
@@ -111,6 +137,8 @@ class CMain : public QWidget {
   // Reads `path` into the project, or says why it cannot and keeps the one shown.
   void OpenProjectFile(const std::string& path);
   void OpenPendingProject();
+  // The project was replaced as a whole (new, open): a fresh history.
+  void ProjectReplaced();
 
   CAppSettings& settings_;
   const CLanguageTable& lang_;
@@ -122,9 +150,9 @@ class CMain : public QWidget {
   PixelRect placement_;                    // outer rectangle asked for at start
   bool shown_once_ = false;
   bool first_page_asked_ = false;
-  qreal pictures_ratio_ = 0;
-  QString pending_open_;  // a second start's project file, not opened yet  // device pixel ratio
-                          // the button pictures were made for
+  qreal pictures_ratio_ = 0;  // device pixel ratio the button pictures were made for
+  QString pending_open_;      // a second start's project file, not opened yet
+  ProjectHistory history_;
 };
 
 }  // namespace tavolin

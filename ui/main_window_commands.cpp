@@ -1,5 +1,6 @@
 // The toolbar commands of the main window.
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "ui/command_dispatch.h"
 #include "ui/help_opener.h"
 #include "ui/html_view.h"
+#include "ui/logic/chooser_start.h"
 #include "ui/logic/project_files.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
@@ -40,14 +42,17 @@ FileDialogRequest ProjectDialog(const CAppSettings& settings, const CLanguageTab
 }  // namespace
 
 void CMain::OnSourceFolder() {
-  CProject& project = settings_.Project;
-  const std::string start =
-      project.SOURCE_FOLDER.empty() ? settings_.MRUSFOLDER : project.SOURCE_FOLDER;
+  const std::string start = SourceChooserStart(settings_, FromQt(QDir::homePath()));
   const std::optional<std::string> folder = services_.ChooseFolder(lang_.Text(60), start);
   if (!folder) return;
-  project.SOURCE_FOLDER = *folder;
-  settings_.MRUSFOLDER = *folder;
-  project.Saved = 0;
+  UseSourceFolder(*folder);
+}
+
+void CMain::UseSourceFolder(const std::string& folder) {
+  settings_.Project.SOURCE_FOLDER = folder;
+  settings_.MRUSFOLDER = folder;
+  history_.Record(settings_.Project);
+  settings_.Project.Saved = history_.SavedFlagOf(settings_.Project);
   RefreshTitle();
   BuildSettingsPage();
 }
@@ -62,13 +67,14 @@ void CMain::OnRun() {
     CWorkDialog dialog(settings_, lang_, services_, file_system, fonts_.TextFont, this);
     dialog.exec();
   }
-  RefreshTitle();
-  ShowProjectValues();
+  // The dialog may have set the output file.
+  ProjectChanged();
 }
 
 void CMain::OnNew() {
   if (!AskSaveChanges(lang_.Text(10))) return;
   ResetProject(settings_.Project, lang_);
+  ProjectReplaced();
   RefreshTitle();
   BuildSettingsPage();
 }
@@ -79,6 +85,11 @@ void CMain::OnOpen() {
       services_.ChooseOpenFile(ProjectDialog(settings_, lang_, ""));
   if (!path) return;
   OpenProjectFile(*path);
+}
+
+void CMain::OpenProjectPath(const std::string& path) {
+  if (!AskSaveChanges(lang_.Text(11))) return;
+  OpenProjectFile(path);
 }
 
 void CMain::OpenProjectFile(const std::string& path) {
@@ -92,6 +103,7 @@ void CMain::OpenProjectFile(const std::string& path) {
     return;
   }
   settings_.Project = std::move(opened);
+  ProjectReplaced();
   RefreshTitle();
   BuildSettingsPage();
 }
@@ -124,7 +136,9 @@ void CMain::OnSave() {
     OnSaveAs();
     return;
   }
-  if (!SaveProject(project)) {
+  if (SaveProject(project)) {
+    history_.MarkSaved(project);
+  } else {
     project.Saved = 0;
     services_.ShowCritical(lang_.Text(12), WithPath(lang_.Text(602), project.FilePath));
   }
@@ -139,7 +153,9 @@ void CMain::OnSaveAs() {
   project.FileName = FileNameOfPath(*path);
   project.FilePath = *path;
   settings_.MRUPFOLDER = FolderOfPath(*path);
-  if (!SaveProject(project)) {
+  if (SaveProject(project)) {
+    history_.MarkSaved(project);
+  } else {
     project.Saved = 0;
     services_.ShowCritical(lang_.Text(13), WithPath(lang_.Text(602), *path));
   }

@@ -1,7 +1,9 @@
 // A command button of the main window's band: a picture, swapped for its
 // hover picture while the pointer is over it, a hand cursor, and a click
-// reported as soon as the left mouse button goes down. It takes no keyboard
-// focus and has no pressed look; the main window gives it keyboard shortcuts.
+// reported as soon as the left mouse button goes down. It has no pressed
+// look. Keyboard users reach it with Tab (a focus frame shows where they are)
+// and press it with Space or Enter; assistive technology sees a button named
+// by its caption, described by its tooltip, with a press action.
 #pragma once
 
 #include <QColor>
@@ -17,6 +19,8 @@ class CStaticMenu : public QWidget {
   CStaticMenu(int control, QWidget* parent);
 
   int Control() const { return control_; }
+  // What a click does: the command of the button's number is reported.
+  void Activate();
   bool IsHovered() const { return hover_; }
 
   // Takes the two pictures; the button is as large as they are until its
@@ -35,6 +39,9 @@ class CStaticMenu : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void SetHover(bool hover);

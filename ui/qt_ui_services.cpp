@@ -1,5 +1,6 @@
 #include "ui/qt_ui_services.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -76,6 +77,15 @@ std::optional<std::string> QtUiServices::ChooseFolder(std::string_view caption,
   std::string path = FromQt(folder);
   if (!path.ends_with('/')) path += '/';
   return path;
+}
+
+std::optional<std::string> QtUiServices::ChooseColour(std::string_view caption,
+                                                      std::string_view current) {
+  QColor initial(ToQt(current));
+  if (!initial.isValid()) initial = Qt::white;
+  const QColor chosen = QColorDialog::getColor(initial, parent_, ToQt(caption));
+  if (!chosen.isValid()) return std::nullopt;
+  return FromQt(chosen.name(QColor::HexRgb).toUpper());
 }
 
 bool QtUiServices::OpenAddress(std::string_view address) {

@@ -24,6 +24,8 @@ class QtUiServices : public UiServices {
   std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseFolder(std::string_view caption,
                                           std::string_view start_folder) override;
+  std::optional<std::string> ChooseColour(std::string_view caption,
+                                          std::string_view current) override;
   bool OpenAddress(std::string_view address) override;
   bool OpenLocalFile(std::string_view path) override;
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "listing/format.h"
 #include "listing/output_folder.h"
 #include "listing/run_preparation.h"
+#include "ui/logic/chooser_start.h"
 #include "ui/logic/output_file.h"
 #include "ui/qt_text.h"
 #include "ui/ui_services.h"
@@ -40,6 +42,7 @@ constexpr int kOutputFolderUnusable = 707;
 constexpr int kPhaseReading = 710;
 constexpr int kPhaseWriting = 711;
 constexpr int kPhaseStopping = 712;
+constexpr int kOutputFileCaption = 735;
 
 // How often the counters are read while the worker runs: twice within the
 // 200 ms a person should never wait for a sign of progress, so a late tick on a
@@ -92,16 +95,24 @@ class DialogReporter final : public RunReporter {
 QLabel* AddLabel(QGridLayout& grid, int control, const std::string& text, int row, int column) {
   auto* label = new QLabel(ToQt(text));
   label->setObjectName(QStringLiteral("c%1").arg(control));
+  label->setWordWrap(true);
   grid.addWidget(label, row, column);
   return label;
 }
 
-QLineEdit* AddField(QGridLayout& grid, int control, int row, int column, int column_span,
-                    bool counter) {
+// A read-only field that looks it: the dialog's own background instead of
+// the white of a field that takes typing. It keeps the focus it can take, so
+// its text can be selected and read out.
+QLineEdit* AddField(QGridLayout& grid, QLabel& label, int control, int row, int column,
+                    int column_span, bool counter) {
   auto* field = new QLineEdit;
   field->setObjectName(QStringLiteral("c%1").arg(control));
   field->setReadOnly(true);
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  field->setPalette(palette);
   if (counter) field->setAlignment(Qt::AlignRight);
+  label.setBuddy(field);
   grid.addWidget(field, row, column, 1, column_span);
   return field;
 }
@@ -149,26 +160,26 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   grid->setColumnMinimumWidth(1, 150);
   grid->setColumnMinimumWidth(3, 150);
 
-  AddLabel(*grid, 1015, lang_.Text(217), 0, 0);
-  source_folder_ = AddField(*grid, 1005, 0, 1, 3, false);
+  source_folder_ =
+      AddField(*grid, *AddLabel(*grid, 1015, lang_.Text(217), 0, 0), 1005, 0, 1, 3, false);
   grid->setRowMinimumHeight(1, 12);
-  AddLabel(*grid, 1018, lang_.Text(218), 2, 0);
-  output_folder_ = AddField(*grid, 1010, 2, 1, 3, false);
-  AddLabel(*grid, 1020, lang_.Text(219), 3, 0);
-  output_file_ = AddField(*grid, 1013, 3, 1, 3, false);
+  output_folder_ =
+      AddField(*grid, *AddLabel(*grid, 1018, lang_.Text(218), 2, 0), 1010, 2, 1, 3, false);
+  output_file_ =
+      AddField(*grid, *AddLabel(*grid, 1020, lang_.Text(219), 3, 0), 1013, 3, 1, 3, false);
   choose_ = new QPushButton(ToQt(lang_.Text(220)));
   choose_->setObjectName("c1031");
   grid->addWidget(choose_, 4, 3);
   grid->setRowMinimumHeight(5, 12);
 
-  AddLabel(*grid, 1024, lang_.Text(221), 6, 0);
-  folders_found_ = AddField(*grid, 1023, 6, 1, 1, true);
-  AddLabel(*grid, 1028, lang_.Text(223), 6, 2);
-  folders_listed_ = AddField(*grid, 1027, 6, 3, 1, true);
-  AddLabel(*grid, 1026, lang_.Text(222), 7, 0);
-  files_found_ = AddField(*grid, 1025, 7, 1, 1, true);
-  AddLabel(*grid, 1030, lang_.Text(224), 7, 2);
-  files_listed_ = AddField(*grid, 1029, 7, 3, 1, true);
+  folders_found_ =
+      AddField(*grid, *AddLabel(*grid, 1024, lang_.Text(221), 6, 0), 1023, 6, 1, 1, true);
+  folders_listed_ =
+      AddField(*grid, *AddLabel(*grid, 1028, lang_.Text(223), 6, 2), 1027, 6, 3, 1, true);
+  files_found_ =
+      AddField(*grid, *AddLabel(*grid, 1026, lang_.Text(222), 7, 0), 1025, 7, 1, 1, true);
+  files_listed_ =
+      AddField(*grid, *AddLabel(*grid, 1030, lang_.Text(224), 7, 2), 1029, 7, 3, 1, true);
   phase_ = new QLabel;
   phase_->setObjectName("phase");
   grid->addWidget(phase_, 8, 0, 1, 4);
@@ -177,7 +188,6 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
 
   cancel_ = new QPushButton(ToQt(lang_.Text(215)));
   cancel_->setObjectName("cancel");
-  cancel_->setAutoDefault(false);
   grid->addWidget(cancel_, 9, 0);
   start_ = new QPushButton(ToQt(lang_.Text(216)));
   start_->setObjectName("c1007");
@@ -185,7 +195,9 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   grid->addWidget(start_, 9, 3);
 
   for (QWidget* child : findChildren<QWidget*>()) child->setFont(text_font);
-  choose_->setAutoDefault(false);
+  // Enter presses the button that has the focus; elsewhere it starts.
+  for (QPushButton* button : {choose_, cancel_, start_}) button->setAutoDefault(true);
+  start_->setDefault(true);
   connect(choose_, &QPushButton::clicked, this, &CWorkDialog::OnChooseOutputFile);
   connect(start_, &QPushButton::clicked, this, &CWorkDialog::OnStart);
   connect(cancel_, &QPushButton::clicked, this, &CWorkDialog::reject);
@@ -200,11 +212,12 @@ void CWorkDialog::ShowOutputFile() {
 
 void CWorkDialog::OnChooseOutputFile() {
   if (state_ != State::kIdle) return;
-  const CProject& project = settings_.Project;
+  const OutputFileSuggestion suggestion = SuggestOutputFile(settings_, FromQt(QDir::homePath()));
   FileDialogRequest request;
+  request.caption = lang_.Text(kOutputFileCaption);
   request.filter = lang_.Text(kPageFileFilter);
-  request.folder = settings_.MRUOFOLDER;
-  request.file_name = project.OUTPUT_TITLE + project.OUTPUT_EXT;
+  request.folder = suggestion.folder;
+  request.file_name = suggestion.file_name;
   request.default_suffix = "html";
   const std::optional<std::string> path = services_.ChooseSaveFile(request);
   if (!path) return;

@@ -29,6 +29,18 @@ CTextEdit::CTextEdit(const CLanguageTable& lang, const UiFonts& fonts, QWidget* 
   entry_->setMinimumWidth(480);
   label_->setBuddy(entry_);
 
+  hint_ = new QLabel(this);
+  hint_->setObjectName("c1019");
+  hint_->setFont(fonts.SmallFont);
+  hint_->setWordWrap(true);
+  hint_->setTextFormat(Qt::PlainText);
+  hint_->hide();
+
+  colour_ = new QPushButton(this);
+  colour_->setObjectName("colour");
+  colour_->setFont(fonts.TextFont);
+  colour_->hide();
+
   auto* ok = new QPushButton(ToQt(lang.Text(116)), this);
   ok->setObjectName("ok");
   ok->setFont(fonts.TextFont);
@@ -36,22 +48,46 @@ CTextEdit::CTextEdit(const CLanguageTable& lang, const UiFonts& fonts, QWidget* 
   auto* cancel = new QPushButton(ToQt(lang.Text(117)), this);
   cancel->setObjectName("cancel");
   cancel->setFont(fonts.TextFont);
-  cancel->setAutoDefault(false);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
+  auto* field = new QHBoxLayout;
+  field->addWidget(entry_, 1);
+  field->addWidget(colour_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label_);
-  layout->addWidget(entry_);
+  layout->addLayout(field);
+  layout->addWidget(hint_);
   layout->addSpacing(8);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(ok, &QPushButton::clicked, this, &CTextEdit::accept);
   connect(cancel, &QPushButton::clicked, this, &CTextEdit::reject);
+  connect(colour_, &QPushButton::clicked, this, [this] {
+    if (!choose_colour_) return;
+    if (const auto chosen = choose_colour_(FromQt(entry_->text()))) {
+      entry_->setText(ToQt(*chosen));
+    }
+    entry_->setFocus();
+  });
+  // Every button takes Enter while it has the focus; in the field Enter is OK.
+  for (QPushButton* button : {ok, cancel, colour_}) button->setAutoDefault(true);
+  ok->setDefault(true);
   entry_->setFocus();
+}
+
+void CTextEdit::SetHint(const std::string& hint) {
+  hint_->setText(ToQt(hint));
+  hint_->setVisible(!hint.empty());
+}
+
+void CTextEdit::SetColourChooser(const std::string& button_text, ColourChooser choose) {
+  choose_colour_ = std::move(choose);
+  colour_->setText(ToQt(button_text));
+  colour_->setVisible(static_cast<bool>(choose_colour_));
 }
 
 void CTextEdit::SetLabelText(const std::string& label) { label_->setText(ToQt(label)); }

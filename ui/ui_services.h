@@ -42,6 +42,12 @@ class UiServices {
   virtual std::optional<std::string> ChooseFolder(std::string_view caption,
                                                   std::string_view start_folder) = 0;
 
+  // A colour chooser opened on `current` (a colour as a style sheet writes
+  // it; an unknown text opens on white). The chosen colour as #RRGGBB,
+  // nothing when cancelled.
+  virtual std::optional<std::string> ChooseColour(std::string_view caption,
+                                                  std::string_view current) = 0;
+
   // Hands a web address to the default browser; only http and https
   // addresses are opened, anything else is refused (false).
   virtual bool OpenAddress(std::string_view address) = 0;

@@ -1,5 +1,9 @@
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/app_settings.h"
@@ -35,7 +39,7 @@ class CommandDispatchTest : public QObject {
 
  private slots:
   void initTestCase() {
-    for (int n = 0; n < 700; ++n) lang_.Set(n, "entry " + std::to_string(n));
+    for (int n = 0; n < 800; ++n) lang_.Set(n, "entry " + std::to_string(n));
     lang_.Set(300, "Index of Files");
     fonts_ = tavolin::CreateUiFonts();
     dispatcher_ = std::make_unique<CommandDispatcher>(settings_, lang_, services_, fonts_, nullptr,
@@ -140,6 +144,93 @@ class CommandDispatchTest : public QObject {
     });
     Run("textcolor");
     QCOMPARE(project().CSS_TEXTCOLOR, before);
+  }
+
+  // A value of the wrong type is refused with what is expected and the row's
+  // hint; the prompt stays open with the typed text for mending.
+  void aValueOfTheWrongTypeIsExplained() {
+    WhenShown("CTextEdit", [this](QDialog* d) {
+      QCOMPARE(d->findChild<QLabel*>("c1019")->text(), QString("entry 118"));
+      TypeAndEnter(d, "abc");
+      QVERIFY(d->isVisible());
+      QCOMPARE(EntryOf(d)->text(), QString("abc"));
+      QCOMPARE(services_.calls.size(), size_t(1));
+      QCOMPARE(services_.calls[0].caption, std::string("entry 81"));
+      QCOMPARE(services_.calls[0].text, std::string("entry 730\n\nentry 118"));
+      TypeAndEnter(d, "12%");
+    });
+    Run("wsize");
+    QCOMPARE(project().TABLE_WSIZE, std::string("12%"));
+  }
+
+  // Colour rows: the prompt's colour button asks the colour chooser, which
+  // starts on the current colour.
+  void aColourComesFromTheChooserOrIsTyped() {
+    project().CSS_LINKCOLOR = "#1B60A1";
+    services_.paths = {std::string("#22AA44")};
+    WhenShown("CTextEdit", [](QDialog* d) {
+      QTest::mouseClick(d->findChild<QPushButton*>("colour"), Qt::LeftButton);
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
+    });
+    Run("linkcolor");
+    QCOMPARE(project().CSS_LINKCOLOR, std::string("#22AA44"));
+    const auto colours = services_.CallsOf(Kind::kColour);
+    QCOMPARE(colours.size(), size_t(1));
+    QCOMPARE(colours[0].text, std::string("#1B60A1"));
+    QCOMPARE(colours[0].caption, std::string("entry 264"));
+
+    WhenShown("CTextEdit", [](QDialog* d) { TypeAndEnter(d, "steelblue"); });
+    Run("linkcolor");
+    QCOMPARE(project().CSS_LINKCOLOR, std::string("steelblue"));
+    // Texts that are no colours have no colour button.
+    WhenShown("CTextEdit", [](QDialog* d) {
+      QVERIFY(!d->findChild<QPushButton*>("colour")->isVisible());
+      d->reject();
+    });
+    Run("fontsize");
+  }
+
+  // Settings of more than two values open a menu of all of them, the current
+  // one checked and active; the keyboard picks another.
+  void aMenuOffersEveryValueWithTheCurrentOneChecked() {
+    project().TABLE_ALIGN = "C";
+    QStringList texts;
+    QString checked;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu != nullptr);
+      for (QAction* action : menu->actions()) {
+        texts << action->text();
+        if (action->isChecked()) checked = action->text();
+      }
+      QCOMPARE(menu->activeAction()->text(), QString("entry 273"));
+      QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    Run("walign");
+    QCOMPARE(texts, (QStringList{"entry 272", "entry 273", "entry 274"}));
+    QCOMPARE(checked, QString("entry 273"));
+    QCOMPARE(project().TABLE_ALIGN, std::string("R"));
+    QCOMPARE(changes_, 1);
+
+    // Escape closes the menu and changes nothing.
+    const std::string date_format = project().MISC_DATEFORMAT;
+    QTimer::singleShot(50,
+                       [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); });
+    Run("dateformat");
+    QCOMPARE(project().MISC_DATEFORMAT, date_format);
+    QCOMPARE(changes_, 1);
+
+    // The layout is a menu too; two-value rows keep switching at once.
+    QTimer::singleShot(50, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QVERIFY(menu != nullptr);
+      QCOMPARE(menu->actions().size(), 4);
+      menu->setActiveAction(menu->actions().at(2));
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    Run("mode");
+    QCOMPARE(project().TABLE_MODE, 2);
   }
 
   void theListEditorCommitsOnlyOnOk() {

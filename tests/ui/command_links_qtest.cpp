@@ -4,10 +4,13 @@
 // saved is run by the program without a window.
 #include <sys/wait.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineScript>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +73,24 @@ class CommandLinksTest : public QObject {
   }
 
   // Clicks and waits until the page shows the changed values.
+  // Clicks the link of a setting with a menu of values, answers the menu with
+  // Down and Enter, and waits for the page to show the new value.
+  bool ChooseBelowTheCurrent(const QString& command) {
+    auto poll = std::make_shared<QTimer>();
+    poll->setInterval(20);
+    QObject::connect(poll.get(), &QTimer::timeout, [poll] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      poll->stop();
+      QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll->start();
+    const bool shown = ClickAndWaitForValues(command);
+    poll->stop();
+    return shown;
+  }
+
   bool ClickAndWaitForValues(const QString& command) {
     QSignalSpy written(View(), &CExplorer1::valuesWritten);
     ClickLink(command);
@@ -125,16 +146,18 @@ class CommandLinksTest : public QObject {
     QVERIFY(!Title().ends_with(" *"));
   }
 
-  void cyclesAndTheLayoutShowTheirNextValue() {
+  // Settings of more than two values open a menu of their values at the
+  // link; the entry below the checked one is taken with the keyboard.
+  void menusFromThePageSetTheChosenValue() {
     OpenWindow();
-    QVERIFY(ClickAndWaitForValues("mode"));
+    QVERIFY(ChooseBelowTheCurrent("mode"));
     QCOMPARE(Text("MODE"), Lang().Text(77));
     // The cancelled navigation of the click leaves the page in place.
     QTest::qWait(300);
     QVERIFY(View()->HasDocument());
-    QVERIFY(ClickAndWaitForValues("sortfiles"));
+    QVERIFY(ChooseBelowTheCurrent("sortfiles"));
     QCOMPARE(Text("SORTFILES"), Lang().Text(343));
-    QVERIFY(ClickAndWaitForValues("walign"));
+    QVERIFY(ChooseBelowTheCurrent("walign"));
     QCOMPARE(Text("WALIGN"), Lang().Text(273));
   }
 

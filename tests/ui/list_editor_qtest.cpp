@@ -6,6 +6,7 @@
 
 #include "base/language_table.h"
 #include "project/project.h"
+#include "ui/accessible_names.h"
 #include "ui/dialog_driver.h"
 #include "ui/list_editor.h"
 #include "ui/recording_services.h"
@@ -108,31 +109,90 @@ class ListEditorTest : public QObject {
     QVERIFY(services_.calls.empty());
   }
 
-  void aBackslashIsRefusedOnlyInTheIncludeList() {
+  // On Linux only "/" cannot be part of a name: includes refuse it, excludes
+  // (which match paths) take it, and any other character is fine.
+  void aSlashIsRefusedOnlyInTheIncludeList() {
     CProject project;
     Edit(project, true, [](QDialog* d) {
-      Type(d, "photos\\2024");
+      Type(d, "photos/2024");
       QTest::keyClick(EntryOf(d), Qt::Key_Return);
-      QCOMPARE(EntryOf(d)->text(), QString("photos\\2024"));
+      QCOMPARE(EntryOf(d)->text(), QString("photos/2024"));
       QCOMPARE(List(d)->count(), 0);
+      Type(d, "a:b?\\c");
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
       Click(d, "ok");
     });
-    QVERIFY(project.SOURCE_INCLUDES.empty());
+    QCOMPARE(project.SOURCE_INCLUDES, (Entries{"a:b?\\c"}));
     QCOMPARE(services_.calls.size(), size_t(1));
     QCOMPARE(services_.calls[0].caption, std::string("entry 111"));
-    QCOMPARE(services_.calls[0].text, std::string("entry 112 \\/?:*\"><|"));
+    QCOMPARE(services_.calls[0].text, std::string("entry 112 /"));
 
     services_.calls.clear();
     Edit(project, false, [](QDialog* d) {
-      Type(d, "photos\\2024");
-      QTest::keyClick(EntryOf(d), Qt::Key_Return);
-      Type(d, "*.tmp");
+      Type(d, "/photos/2024/");
       QTest::keyClick(EntryOf(d), Qt::Key_Return);
       Click(d, "ok");
     });
-    QCOMPARE(project.SOURCE_EXCLUDES, (Entries{"photos\\2024"}));
+    QCOMPARE(project.SOURCE_EXCLUDES, (Entries{"/photos/2024/"}));
+    QVERIFY(services_.calls.empty());
+  }
+
+  // A wildcard pattern is answered with what to type instead; the field keeps
+  // the text for mending.
+  void aWildcardPatternIsTaughtNotTaken() {
+    CProject project;
+    lang_.Set(733, "an entry matches a part of the name: type %s");
+    Edit(project, true, [](QDialog* d) {
+      Type(d, "*.jpg");
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
+      QCOMPARE(EntryOf(d)->text(), QString("*.jpg"));
+      QCOMPARE(List(d)->count(), 0);
+      Type(d, ".jpg");
+      QTest::keyClick(EntryOf(d), Qt::Key_Return);
+      Click(d, "ok");
+    });
+    QCOMPARE(project.SOURCE_INCLUDES, (Entries{".jpg"}));
     QCOMPARE(services_.calls.size(), size_t(1));
-    QCOMPARE(services_.calls[0].text, std::string("entry 112 ?:*\"><|"));
+    QCOMPARE(services_.calls[0].caption, std::string("entry 114"));
+    QCOMPARE(services_.calls[0].text,
+             std::string("an entry matches a part of the name: type .jpg"));
+  }
+
+  // Enter presses the button that has the focus; in the field it adds.
+  void enterPressesTheFocusedButton() {
+    CProject project;
+    project.SOURCE_INCLUDES = {".txt"};
+    const int result = Edit(project, true, [](QDialog* d) {
+      Type(d, ".pdf");
+      auto* ok = d->findChild<QPushButton*>("ok");
+      ok->setFocus();
+      QTest::keyClick(ok, Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(project.SOURCE_INCLUDES, (Entries{".txt"}));
+
+    Edit(project, true, [](QDialog* d) {
+      Select(d, ".txt");
+      auto* remove = d->findChild<QPushButton*>("c1012");
+      remove->setFocus();
+      QTest::keyClick(remove, Qt::Key_Enter);
+      QCOMPARE(List(d)->count(), 0);
+      QVERIFY(d->isVisible());
+      auto* cancel = d->findChild<QPushButton*>("cancel");
+      cancel->setFocus();
+      QTest::keyClick(cancel, Qt::Key_Return);
+    });
+    QCOMPARE(project.SOURCE_INCLUDES, (Entries{".txt"}));
+  }
+
+  void everyControlHasAnAccessibleName() {
+    CProject project;
+    Edit(project, false, [](QDialog* d) {
+      QCOMPARE(tavolin::testing::UnnamedControls(d), QStringList());
+      QCOMPARE(tavolin::testing::AccessibleName(EntryOf(d)), QString("entry 101"));
+      QCOMPARE(tavolin::testing::AccessibleName(List(d)), QString("entry 101"));
+      d->reject();
+    });
   }
 
   void selectingPutsTheEntryIntoTheFieldAndReplaceSwapsIt() {

@@ -4,8 +4,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLocalSocket>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -17,6 +21,8 @@
 
 #include "base/instance_lock.h"
 #include "project/project_file.h"
+#include "ui/command_dispatch.h"
+#include "ui/dialog_driver.h"
 #include "ui/html_view.h"
 #include "ui/logic/window_layout.h"
 #include "ui/main_window.h"
@@ -111,7 +117,7 @@ class MainWindowTest : public QObject {
     CStaticMenu* run = shown.Button("button_run");
     QVERIFY(run != nullptr);
     QCOMPARE(run->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(run->focusPolicy(), Qt::NoFocus);
+    QVERIFY(run->focusPolicy() & Qt::TabFocus);
     QVERIFY(run->toolTip().contains("Run") && run->toolTip().contains("F5"));
     QSignalSpy clicks(run, &CStaticMenu::clicked);
 
@@ -158,6 +164,152 @@ class MainWindowTest : public QObject {
     QCOMPARE(services.calls[1].file.folder, shown.fixture.DataFolder());
     QCOMPARE(shown.window->windowTitle(), QString("Vornat Tavolin 3.4 - Untitled *"));
     QCOMPARE(services.calls[2].kind, Kind::kInformation);
+  }
+
+  // The band's buttons are buttons for keyboard and screen-reader users too:
+  // named by their captions, described by their tooltips, reached with Tab in
+  // their order, framed when focused, pressed with Space or Enter.
+  void BandButtonsWorkFromTheKeyboardAndHaveNames() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    const std::pair<const char*, int> kButtons[] = {
+        {"button_source_folder", 19}, {"button_run", 14},     {"button_new", 10},
+        {"button_open", 11},          {"button_save", 12},    {"button_save_as", 13},
+        {"button_help", 18},          {"button_options", 15}, {"button_web_site", 16}};
+    QWidget* previous = nullptr;
+    for (const auto& [name, caption] : kButtons) {
+      CStaticMenu* button = shown.Button(name);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+      QVERIFY(accessible != nullptr);
+      QCOMPARE(accessible->role(), QAccessible::Button);
+      QCOMPARE(accessible->text(QAccessible::Name),
+               QString::fromStdString(shown.fixture.lang.Text(caption)));
+      QCOMPARE(accessible->text(QAccessible::Description), button->toolTip());
+      QVERIFY(accessible->state().focusable);
+      QVERIFY(accessible->actionInterface()->actionNames().contains(
+          QAccessibleActionInterface::pressAction()));
+      if (previous != nullptr) QCOMPARE(previous->nextInFocusChain(), button);
+      previous = button;
+    }
+    QCOMPARE(previous->nextInFocusChain(), static_cast<QWidget*>(shown.window->View()));
+    QVERIFY(shown.Button("button_options")->toolTip().endsWith("(Ctrl+,)"));
+
+    // Tab from the first button reaches the second; the focused one is framed.
+    CStaticMenu* first = shown.Button("button_source_folder");
+    const QImage unfocused = first->grab().toImage();
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    QVERIFY(first->grab().toImage() != unfocused);
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTRY_VERIFY(shown.Button("button_run")->hasFocus());
+
+    // Enter and Space run a button's command; so does the screen reader's
+    // press action.
+    RecordingServices& services = shown.fixture.services;
+    QTest::keyClick(shown.Button("button_web_site"), Qt::Key_Return);
+    QTest::keyClick(shown.Button("button_web_site"), Qt::Key_Space);
+    QAccessible::queryAccessibleInterface(shown.Button("button_web_site"))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(services.CallsOf(Kind::kOpenAddress).size(), size_t{3});
+    for (const auto& call : services.CallsOf(Kind::kOpenAddress)) {
+      QCOMPARE(call.text, shown.fixture.lang.Text(30));
+    }
+  }
+
+  void OptionsAndQuitHaveShortcuts() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    bool options_shown = false;
+    testing::WhenShown("options_dialog", [&](QDialog* dialog) {
+      options_shown = true;
+      dialog->reject();
+    });
+    QTest::keyClick(shown.window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    QTRY_VERIFY(options_shown);
+    QVERIFY(!testing::TakeDialogTimedOut());
+    shown.window->activateWindow();
+    QVERIFY(shown.Active());
+    QTest::keyClick(shown.window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!shown.window->isVisible());
+  }
+
+  // Setting changes are undone and redone with Ctrl+Z and Ctrl+Shift+Z, also
+  // while the page has the focus; the title marks the project unsaved only
+  // while it differs from its saved state.
+  void UndoRedoAndTheUnsavedMark() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    CMain& window = *shown.window;
+    CProject& project = shown.fixture.settings.Project;
+    const QString clean = "Vornat Tavolin 3.4 - Untitled";
+    window.Commands()->RunCommandLink("subfolder");
+    QCOMPARE(window.windowTitle(), clean + " *");
+    window.Commands()->RunCommandLink("subfolder");
+    QCOMPARE(window.windowTitle(), clean);
+    window.Commands()->RunCommandLink("syshid");
+    QCOMPARE(project.SOURCE_SYSTEM, std::string("Y"));
+
+    CExplorer1* view = window.View();
+    QWidget* page = view->focusProxy() != nullptr ? view->focusProxy() : view;
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(project.SOURCE_SYSTEM, std::string("N"));
+    QCOMPARE(window.windowTitle(), clean);
+    QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(project.SOURCE_SUBFOLDER, std::string("N"));
+    QCOMPARE(window.windowTitle(), clean + " *");
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(project.SOURCE_SUBFOLDER, std::string("Y"));
+    QCOMPARE(project.SOURCE_SYSTEM, std::string("Y"));
+    QCOMPARE(window.windowTitle(), clean + " *");
+
+    // After saving, the saved state is the clean one; undo marks it again.
+    shown.fixture.services.paths.push_back(shown.fixture.DataFolder() + "p.kelo");
+    window.OnSave();
+    QCOMPARE(window.windowTitle(), "Vornat Tavolin 3.4 - p.kelo");
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.windowTitle(), "Vornat Tavolin 3.4 - p.kelo *");
+    QCOMPARE(project.FilePath, shown.fixture.DataFolder() + "p.kelo");
+  }
+
+  // A folder dropped on the window becomes the source folder; a project file
+  // is opened; anything else is refused while it is dragged.
+  void DroppedFoldersAndProjects() {
+    ShownWindow shown;
+    QVERIFY(shown.Active());
+    CMain& window = *shown.window;
+    WindowFixture& fixture = shown.fixture;
+    const std::string folder = fixture.DataFolder() + "tree";
+    std::filesystem::create_directories(folder);
+    const auto drop = [&](const QString& path) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(path)});
+      QDragEnterEvent enter(QPoint(200, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&window, &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent dropped(QPointF(200, 300), Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(&window, &dropped);
+      return dropped.isAccepted();
+    };
+    QVERIFY(window.acceptDrops());
+    QVERIFY(drop(QString::fromStdString(folder)));
+    QTRY_COMPARE(fixture.settings.Project.SOURCE_FOLDER, folder + "/");
+    QCOMPARE(fixture.settings.MRUSFOLDER, folder + "/");
+    QVERIFY(window.windowTitle().endsWith(" *"));
+
+    CProject saved = fixture.settings.Project;
+    saved.TEXT_MAINTITLE = "Dropped";
+    saved.FilePath = fixture.DataFolder() + "dropped.kelo";
+    QVERIFY(SaveProject(saved));
+    QVERIFY(!drop(QString::fromStdString(fixture.DataFolder() + "config.ini")));
+    // Unsaved changes are asked about first, as Open asks.
+    fixture.services.answers.push_back(Answer::kNo);
+    QVERIFY(drop(QString::fromStdString(saved.FilePath)));
+    QTRY_COMPARE(fixture.settings.Project.TEXT_MAINTITLE, std::string("Dropped"));
+    QCOMPARE(fixture.services.CallsOf(Kind::kYesNoCancel).size(), size_t{1});
+    QCOMPARE(window.windowTitle(), QString("Vornat Tavolin 3.4 - dropped.kelo"));
   }
 
   // Escape is the close box's twin: with unsaved changes it asks first.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/accessible_names.h"
 #include "ui/options_dialog.h"
 #include "ui/ui_fonts.h"
 #include "ui/window_fixture.h"
@@ -61,6 +62,21 @@ class OptionsDialogTest : public QObject {
       QVERIFY(fixture.Config().empty());
       QVERIFY(fixture.services.calls.empty());
     }
+  }
+
+  void EveryControlHasAnAccessibleName() {
+    WindowFixture fixture;
+    OpenDialog open(fixture);
+    QCOMPARE(testing::UnnamedControls(&open.dialog), QStringList());
+    // On Linux a combo box is named by its current item and labelled by its
+    // buddy through a relation, which screen readers announce with it.
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(open.Languages());
+    bool labelled = false;
+    for (const auto& [other, relation] : box->relations(QAccessible::Label)) {
+      labelled = labelled ||
+                 other->text(QAccessible::Name) == QString::fromStdString(fixture.lang.Text(162));
+    }
+    QVERIFY(labelled);
   }
 
   void CheckBoxWritesAtOnceAndEscapeKeepsIt() {

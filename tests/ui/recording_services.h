@@ -24,6 +24,7 @@ class RecordingServices : public UiServices {
     kOpenFile,
     kSaveFile,
     kFolder,
+    kColour,
     kOpenAddress,
     kOpenLocalFile
   };
@@ -36,7 +37,7 @@ class RecordingServices : public UiServices {
   };
 
   std::deque<Answer> answers;                    // questions
-  std::deque<std::optional<std::string>> paths;  // file dialogs and folder picker
+  std::deque<std::optional<std::string>> paths;  // file dialogs, folder picker, colours
   std::vector<Call> calls;
   int unanswered = 0;
 
@@ -67,6 +68,11 @@ class RecordingServices : public UiServices {
   std::optional<std::string> ChooseFolder(std::string_view caption,
                                           std::string_view start_folder) override {
     Record(Kind::kFolder, caption, start_folder);
+    return NextPath();
+  }
+  std::optional<std::string> ChooseColour(std::string_view caption,
+                                          std::string_view current) override {
+    Record(Kind::kColour, caption, current);
     return NextPath();
   }
   bool OpenAddress(std::string_view address) override {

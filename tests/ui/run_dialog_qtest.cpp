@@ -20,6 +20,7 @@
 #include "listing/file_system.h"
 #include "listing/output_folder_lock.h"
 #include "temp_folder.h"
+#include "ui/accessible_names.h"
 #include "ui/main_window.h"
 #include "ui/recording_services.h"
 #include "ui/run_dialog.h"
@@ -140,6 +141,36 @@ class RunDialogTest : public QObject {
     QVERIFY(dialog.findChild<QPushButton*>("c1007")->isDefault());
   }
 
+  // Every field is named by its label; the fields show what the run will do
+  // and are read-only, and look it.
+  void fieldsAreNamedAndReadOnly() {
+    CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
+    dialog.show();
+    QCOMPARE(testing::UnnamedControls(&dialog), QStringList());
+    const std::pair<const char*, int> kFields[] = {{"c1005", 217}, {"c1010", 218}, {"c1013", 219},
+                                                   {"c1023", 221}, {"c1025", 222}, {"c1027", 223},
+                                                   {"c1029", 224}};
+    for (const auto& [name, label] : kFields) {
+      auto* field = dialog.findChild<QLineEdit*>(name);
+      QCOMPARE(testing::AccessibleName(field), QString::fromStdString(lang_.Text(label)));
+      QVERIFY(field->isReadOnly());
+      QVERIFY(QAccessible::queryAccessibleInterface(field)->state().readOnly);
+      QCOMPARE(field->palette().color(QPalette::Base), dialog.palette().color(QPalette::Window));
+    }
+  }
+
+  // Enter on a focused button presses it: Cancel closes, it does not start.
+  void enterPressesTheFocusedButton() {
+    CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
+    dialog.show();
+    auto* cancel = dialog.findChild<QPushButton*>("cancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(services_->calls.empty());
+  }
+
   void emptyOutputAsksForTheFileAndCancellingStaysIdle() {
     CWorkDialog dialog(*settings_, lang_, *services_, real_, font_);
     dialog.show();
@@ -151,6 +182,9 @@ class RunDialogTest : public QObject {
     QCOMPARE(asked[0].file.filter, lang_.Text(225));
     QCOMPARE(asked[0].file.default_suffix, std::string("html"));
     QCOMPARE(asked[0].file.folder, folder_->Slash());
+    // The chooser is titled for what it asks and suggests the usual name.
+    QCOMPARE(asked[0].caption, lang_.Text(735));
+    QCOMPARE(asked[0].file.file_name, std::string("index.html"));
     QVERIFY(!dialog.Busy());
     QVERIFY(dialog.isVisible());
     QVERIFY(Enabled(dialog, "c1007") && Enabled(dialog, "c1031"));

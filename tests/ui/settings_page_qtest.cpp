@@ -1,8 +1,11 @@
 // The settings page in the real main window, offscreen: every value cell as
 // the page shows it, refreshes, the file commands through the services seam,
 // links clicked with the mouse, and pages with very large values.
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -286,7 +289,44 @@ class SettingsPageTest : public QObject {
     QCOMPARE(fixture_->settings.MRUSFOLDER, folder);
     QVERIFY(Title().ends_with(" *"));
     QCOMPARE(Text("FOLDER"), folder);
-    QCOMPARE(Services().CallsOf(Kind::kFolder).at(1).text, fixture_->settings.DataFolder);
+    // Nothing chosen yet: the chooser starts at home, never in the settings folder.
+    QCOMPARE(QString::fromStdString(Services().CallsOf(Kind::kFolder).at(1).text),
+             QDir::homePath());
+  }
+
+  // Screen readers reach the page: the view offers its web document to
+  // assistive technology, and in the document as the view shows it every
+  // link to the program carries a name of its own. (The document's own nodes
+  // are filled in by the web engine only when an AT-SPI bus is present, so
+  // the names are read from the page.)
+  void assistiveTechnologyReachesThePage() {
+    QAccessible::setActive(true);
+    OpenWindow();
+    QSet<QAccessible::Role> roles;
+    const auto walk = [&roles](auto&& self, QAccessibleInterface* node, int depth) -> void {
+      if (node == nullptr || depth > 8) return;
+      roles.insert(node->role());
+      for (int i = 0; i < node->childCount(); ++i) self(self, node->child(i), depth + 1);
+    };
+    walk(walk, QAccessible::queryAccessibleInterface(View()), 0);
+    QVERIFY(roles.contains(QAccessible::WebDocument));
+
+    QVariant names;
+    bool done = false;
+    View()->page()->runJavaScript(
+        "Array.from(document.querySelectorAll('a[href^=\"http://tavolin.invalid/\"]'))"
+        ".map(function (a) { return a.getAttribute('aria-label') || ''; })",
+        QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+          names = v;
+          done = true;
+        });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+    const QStringList list = names.toStringList();
+    QCOMPARE(list.size(), 71);
+    QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), list.size());
+    QVERIFY(!list.contains(QString()));
+    QVERIFY(list.contains(QString::fromStdString(Lang().Text(83) + ": " + Lang().Text(81))));
+    QVERIFY(list.contains(QString::fromStdString("Help: " + Lang().Text(71))));
   }
 
   void linksOnThePage() {

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "base/language_table.h"
+#include "ui/accessible_names.h"
 #include "ui/dialog_driver.h"
 #include "ui/text_prompt.h"
 #include "ui/ui_fonts.h"
@@ -22,11 +23,13 @@ class TextPromptTest : public QObject {
 
   // Shows a prompt with `value`, lets `act` answer it, returns the result.
   int Prompt(const std::string& value, std::function<void(QDialog*)> act,
-             std::string* answer = nullptr, CTextEdit::Check check = {}) {
+             std::string* answer = nullptr, CTextEdit::Check check = {},
+             CTextEdit::ColourChooser colour = {}) {
     CTextEdit prompt(lang_, fonts_);
     prompt.SetLabelText("Main title");
     prompt.SetValueText(value);
     if (check) prompt.SetCheck(std::move(check));
+    if (colour) prompt.SetColourChooser("Choose colour…", std::move(colour));
     WhenShown("CTextEdit", std::move(act));
     const int result = prompt.exec();
     if (answer != nullptr) *answer = prompt.ValueText();
@@ -54,6 +57,57 @@ class TextPromptTest : public QObject {
       QCOMPARE(dialog->focusWidget(), EntryOf(dialog));
       dialog->reject();
     });
+  }
+
+  // Enter on a focused button presses that button, not the default one.
+  void enterPressesTheFocusedButton() {
+    const int result = Prompt("kept", [](QDialog* dialog) {
+      QTest::keyClicks(EntryOf(dialog), " typed");
+      auto* cancel = dialog->findChild<QPushButton*>("cancel");
+      cancel->setFocus();
+      QTest::keyClick(cancel, Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+  }
+
+  void theFieldIsNamedByItsLabelAndTheHintDescribesIt() {
+    CTextEdit prompt(lang_, fonts_);
+    prompt.SetLabelText("Width of the size column");
+    prompt.SetHint("0 or empty hides the column.");
+    prompt.show();
+    QCOMPARE(tavolin::testing::UnnamedControls(&prompt), QStringList());
+    QCOMPARE(tavolin::testing::AccessibleName(EntryOf(&prompt)),
+             QString("Width of the size column"));
+    auto* hint = prompt.findChild<QLabel*>("c1019");
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->wordWrap());
+    QCOMPARE(hint->text(), QString("0 or empty hides the column."));
+    QVERIFY(!prompt.findChild<QPushButton*>("colour")->isVisible());
+  }
+
+  // A colour row's prompt has a button to the colour chooser, which starts on
+  // what the field holds; a name can still be typed.
+  void theColourButtonFillsTheField() {
+    std::string asked_with;
+    std::string answer;
+    Prompt(
+        "steelblue",
+        [](QDialog* dialog) {
+          auto* colour = dialog->findChild<QPushButton*>("colour");
+          QVERIFY(colour->isVisible());
+          QCOMPARE(colour->text(), QString("Choose colour…"));
+          QTest::mouseClick(colour, Qt::LeftButton);
+          QCOMPARE(EntryOf(dialog)->text(), QString("#336699"));
+          QCOMPARE(dialog->focusWidget(), EntryOf(dialog));
+          QTest::keyClick(EntryOf(dialog), Qt::Key_Return);
+        },
+        &answer, {},
+        [&asked_with](const std::string& current) {
+          asked_with = current;
+          return std::optional<std::string>("#336699");
+        });
+    QCOMPARE(asked_with, std::string("steelblue"));
+    QCOMPARE(answer, std::string("#336699"));
   }
 
   void enterReturnsWhatWasTypedWithItsBlanks() {

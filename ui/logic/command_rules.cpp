@@ -4,12 +4,16 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
 #include "base/text.h"
 #include "project/field_rules.h"
 #include "project/project.h"
+#include "ui/logic/chooser_start.h"
+#include "ui/logic/settings_page.h"
+#include "ui/logic/value_types.h"
 
 namespace tavolin {
 namespace {
@@ -40,30 +44,60 @@ constexpr std::array<FieldCommand, 15> kSwitches = {{
     {"modern", &CProject::CSS_MODERN},
 }};
 
-struct CycleCommand {
-  std::string_view name;
-  TextField field;
-  std::initializer_list<std::string_view> codes;  // first code first
+struct MenuCode {
+  std::string_view code;
+  int entry;  // its text, as the settings page shows it
 };
 
-const CycleCommand kCycles[] = {
-    {"walign", &CProject::TABLE_ALIGN, {"L", "C", "R"}},
+// Settings of more than two values: a menu of all of them. `fallback` is the
+// code the page and the run take for a value outside the list (empty: none).
+struct MenuCommand {
+  std::string_view name;
+  TextField field;  // null: the layout, an integer field
+  std::initializer_list<MenuCode> codes;
+  std::string_view fallback;
+};
+
+const MenuCommand kMenus[] = {
+    {"walign", &CProject::TABLE_ALIGN, {{"L", 272}, {"C", 273}, {"R", 274}}, "L"},
     {"colorder",
      &CProject::TABLE_COLORDER,
-     {"SFDC", "FSDC", "FDSC", "DFSC", "CFSD", "CSFD", "CDFS"}},
-    {"linkfiles", &CProject::LINK_FILES, {"Y", "YO", "N"}},
-    {"converturi", &CProject::LINK_LINKS, {"O", "L", "U"}},
-    {"convertfn", &CProject::LINK_FILENAMES, {"O", "L", "U"}},
-    {"dateformat", &CProject::MISC_DATEFORMAT, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-    {"sizeunit", &CProject::MISC_SIZEUNIT, {"B", "KB", "A"}},
-    {"sizets", &CProject::MISC_SIZETS, {"P", "C", "I"}},
+     {{"SFDC", 233},
+      {"FSDC", 234},
+      {"FDSC", 235},
+      {"DFSC", 236},
+      {"CFSD", 237},
+      {"CSFD", 238},
+      {"CDFS", 239}},
+     "SFDC"},
+    {"linkfiles", &CProject::LINK_FILES, {{"Y", 126}, {"YO", 277}, {"N", 127}}, "N"},
+    {"converturi", &CProject::LINK_LINKS, {{"O", 142}, {"L", 143}, {"U", 144}}, "O"},
+    {"convertfn", &CProject::LINK_FILENAMES, {{"O", 147}, {"L", 148}, {"U", 149}}, "O"},
+    {"dateformat",
+     &CProject::MISC_DATEFORMAT,
+     {{"1", 168},
+      {"2", 169},
+      {"3", 170},
+      {"4", 171},
+      {"5", 278},
+      {"6", 279},
+      {"7", 280},
+      {"8", 281},
+      {"9", 282},
+      {"10", 283}},
+     "1"},
+    {"sizeunit", &CProject::MISC_SIZEUNIT, {{"B", 178}, {"KB", 179}, {"A", 182}}, "KB"},
+    {"sizets", &CProject::MISC_SIZETS, {{"P", 286}, {"C", 287}, {"I", 288}}, ""},
+    {"sortfiles",
+     &CProject::SORT_FILES,
+     {{"NA", 342}, {"ND", 343}, {"DA", 344}, {"DD", 345}, {"SA", 346}, {"SD", 347}},
+     "NA"},
+    {"sortfolders",
+     &CProject::SORT_FOLDERS,
+     {{"NA", 362}, {"ND", 363}, {"DA", 364}, {"DD", 365}, {"SA", 366}, {"SD", 367}},
+     "NA"},
+    {"mode", nullptr, {{"0", 76}, {"1", 77}, {"2", 78}, {"3", 508}}, "0"},
 };
-
-constexpr std::array<FieldCommand, 2> kSorts = {{
-    {"sortfiles", &CProject::SORT_FILES},
-    {"sortfolders", &CProject::SORT_FOLDERS},
-}};
-constexpr std::array<std::string_view, 6> kSortCycle = {"NA", "ND", "DA", "DD", "SA", "SD"};
 
 // How a confirmed text prompt turns the typed text into the stored value.
 enum class TextRule {
@@ -126,6 +160,30 @@ const TextCommand kTextCommands[] = {
     {"wcustom", &CProject::TABLE_WCUSTOM, "TABLE_WCUSTOM", 89, TextRule::kColumnWidth, kNoEntry},
 };
 
+struct TypedCommand {
+  std::string_view name;
+  ValueType type;
+  int hint;  // the row's note on the settings page, or kNoEntry
+};
+
+// The commands whose values have a syntax of their own.
+constexpr TypedCommand kTypedCommands[] = {
+    {"wtable", ValueType::kLengthOrAuto, 113},    {"wsize", ValueType::kLengthOrAuto, 118},
+    {"wfile", ValueType::kLengthOrAuto, 122},     {"wdate", ValueType::kLengthOrAuto, 119},
+    {"wcustom", ValueType::kLengthOrAuto, 120},   {"fontsize", ValueType::kFontSize, kNoEntry},
+    {"h1size", ValueType::kFontSize, kNoEntry},   {"h2size", ValueType::kFontSize, kNoEntry},
+    {"h3size", ValueType::kFontSize, kNoEntry},   {"linkcolor", ValueType::kColour, kNoEntry},
+    {"hovercolor", ValueType::kColour, kNoEntry}, {"flcolor", ValueType::kColour, kNoEntry},
+    {"fscolor", ValueType::kColour, kNoEntry},    {"backcolor", ValueType::kColour, kNoEntry},
+    {"textcolor", ValueType::kColour, kNoEntry},  {"linecolor", ValueType::kColour, kNoEntry},
+    {"h1color", ValueType::kColour, kNoEntry},    {"h2color", ValueType::kColour, kNoEntry},
+    {"h3color", ValueType::kColour, kNoEntry},    {"gridnth", ValueType::kColour, 259},
+};
+
+constexpr int kExpectedWidthEntry = 730;
+constexpr int kExpectedColourEntry = 731;
+constexpr int kExpectedFontSizeEntry = 732;
+
 constexpr int kFirstHelpEntry = 380;  // helpme1 opens 380, helpme7 opens 386
 constexpr int kFolderTitleEntry = 60;
 constexpr int kFileWidthRefusedEntry = 121;
@@ -154,21 +212,23 @@ CommandStep Changed(CProject& project) {
   return Step(CommandStep::Kind::kChanged);
 }
 
-std::string NextInCycle(const std::string& value, std::initializer_list<std::string_view> codes) {
-  const auto found = std::find(codes.begin(), codes.end(), value);
-  if (found == codes.end() || found + 1 == codes.end()) return std::string(*codes.begin());
-  return std::string(*(found + 1));
+std::string CurrentCode(const MenuCommand& menu, const CProject& project) {
+  return menu.field ? project.*menu.field : std::to_string(project.TABLE_MODE);
 }
 
-// An empty value counts as "NA"; a value outside the cycle is kept.
-std::string NextSortOrder(const std::string& value) {
-  const std::string_view current = value.empty() ? kSortCycle.front() : value;
-  const auto found = std::find(kSortCycle.begin(), kSortCycle.end(), current);
-  if (found == kSortCycle.end()) return value;
-  return std::string(found + 1 == kSortCycle.end() ? kSortCycle.front() : *(found + 1));
+CommandStep MenuStep(const MenuCommand& menu, const CProject& project, const CLanguageTable& lang) {
+  CommandStep step;
+  step.kind = CommandStep::Kind::kChooseValue;
+  const std::string current = CurrentCode(menu, project);
+  int fallback = -1;
+  for (const MenuCode& code : menu.codes) {
+    if (code.code == current) step.current = static_cast<int>(step.choices.size());
+    if (code.code == menu.fallback) fallback = static_cast<int>(step.choices.size());
+    step.choices.push_back({std::string(code.code), lang.Text(code.entry)});
+  }
+  if (step.current < 0) step.current = fallback;
+  return step;
 }
-
-int32_t NextLayout(int32_t mode) { return (mode >= 0 && mode < 3) ? mode + 1 : 0; }
 
 std::optional<int> HelpEntry(std::string_view name) {
   if (name.size() != 7 || !name.starts_with("helpme")) return std::nullopt;
@@ -230,16 +290,43 @@ std::optional<Refusal> RefusalOfField(const TextCommand& row, std::string_view v
   return std::nullopt;
 }
 
+std::optional<Refusal> RefusalOfType(const TextCommand& row, std::string_view value,
+                                     const CLanguageTable& lang) {
+  const TypedCommand* typed = FindByName(kTypedCommands, row.name);
+  // An empty value is the rule's business: a default, a left-out column.
+  if (typed == nullptr || value.empty() || MatchesValueType(typed->type, value)) {
+    return std::nullopt;
+  }
+  int expected = kExpectedWidthEntry;
+  if (typed->type == ValueType::kColour) expected = kExpectedColourEntry;
+  if (typed->type == ValueType::kFontSize) expected = kExpectedFontSizeEntry;
+  std::string message = lang.Text(expected);
+  ReplaceAll(message, "%s", value);
+  const std::string hint = HintOfCommand(row.name, lang);
+  if (!hint.empty()) message += "\n\n" + hint;
+  return Refusal{lang.Text(row.label), std::move(message)};
+}
+
 }  // namespace
+
+ValueType ValueTypeOfCommand(std::string_view name) {
+  const TypedCommand* typed = FindByName(kTypedCommands, name);
+  return typed ? typed->type : ValueType::kAny;
+}
+
+std::string HintOfCommand(std::string_view name, const CLanguageTable& lang) {
+  const TypedCommand* typed = FindByName(kTypedCommands, name);
+  if (typed == nullptr || typed->hint == kNoEntry) return {};
+  return PlainText(lang.Text(typed->hint));
+}
 
 CommandStep RunCommand(std::string_view name, CAppSettings& settings, const CLanguageTable& lang) {
   CProject& project = settings.Project;
   using Kind = CommandStep::Kind;
   if (const auto help = HelpEntry(name)) return Step(Kind::kOpenHelp, {}, *help);
   if (name == "selectfolder") {
-    return Step(Kind::kPickFolder,
-                project.SOURCE_FOLDER.empty() ? settings.MRUSFOLDER : project.SOURCE_FOLDER,
-                kFolderTitleEntry);
+    // Empty: the window starts the chooser in the home folder.
+    return Step(Kind::kPickFolder, SourceChooserStart(settings, ""), kFolderTitleEntry);
   }
   if (name == "includes" || name == "excludes")
     return Step(Kind::kEditList, {}, 0, name == "includes");
@@ -248,18 +335,7 @@ CommandStep RunCommand(std::string_view name, CAppSettings& settings, const CLan
     value = value == "Y" ? "N" : "Y";
     return Changed(project);
   }
-  if (const auto* row = FindByName(kCycles, name)) {
-    project.*row->field = NextInCycle(project.*row->field, row->codes);
-    return Changed(project);
-  }
-  if (const auto* row = FindByName(kSorts, name)) {
-    project.*row->field = NextSortOrder(project.*row->field);
-    return Changed(project);
-  }
-  if (name == "mode") {
-    project.TABLE_MODE = NextLayout(project.TABLE_MODE);
-    return Changed(project);
-  }
+  if (const auto* menu = FindByName(kMenus, name)) return MenuStep(*menu, project, lang);
   if (const auto* row = FindByName(kTextCommands, name))
     return Step(Kind::kAskText, project.*row->field, row->label);
   return {};
@@ -276,6 +352,21 @@ bool ApplyPickedFolder(std::string folder, CAppSettings& settings) {
 
 void ApplyEditedList(CProject& project) { project.Saved = 0; }
 
+bool ApplyChoice(std::string_view name, std::string_view code, CProject& project) {
+  const MenuCommand* menu = FindByName(kMenus, name);
+  if (menu == nullptr) return false;
+  const auto known = std::find_if(menu->codes.begin(), menu->codes.end(),
+                                  [code](const MenuCode& c) { return c.code == code; });
+  if (known == menu->codes.end()) return false;
+  if (menu->field) {
+    project.*menu->field = std::string(code);
+  } else {
+    project.TABLE_MODE = static_cast<int32_t>(std::stoi(std::string(code)));
+  }
+  project.Saved = 0;
+  return true;
+}
+
 std::optional<Refusal> CheckTextAnswer(std::string_view name, std::string_view typed,
                                        const CLanguageTable& lang) {
   const TextCommand* row = FindByName(kTextCommands, name);
@@ -284,7 +375,10 @@ std::optional<Refusal> CheckTextAnswer(std::string_view name, std::string_view t
   if (!value) {
     return Refusal{lang.Text(kFileWidthCaptionEntry), lang.Text(kFileWidthRefusedEntry)};
   }
-  return RefusalOfField(*row, *value, lang);
+  if (auto refusal = RefusalOfField(*row, *value, lang)) return refusal;
+  // An emptied field takes the language's default, which is not the user's to mend.
+  if (TrimView(typed).empty()) return std::nullopt;
+  return RefusalOfType(*row, *value, lang);
 }
 
 TextAnswer ApplyTextAnswer(std::string_view name, std::string_view typed, CProject& project,

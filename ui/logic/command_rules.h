@@ -7,12 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ui/logic/value_types.h"
 
 namespace tavolin {
 
 struct CAppSettings;
 struct CProject;
 class CLanguageTable;
+
+// One entry of a menu of choices: the stored code and the text shown.
+struct Choice {
+  std::string code;
+  std::string text;
+  bool operator==(const Choice&) const = default;
+};
 
 struct CommandStep {
   enum class Kind {
@@ -22,15 +32,21 @@ struct CommandStep {
     kPickFolder,   // folder picker titled by entry `entry`, starting at `text`
     kEditList,     // list editor for the include (`includes`) or exclude list
     kAskText,      // text prompt labelled by entry `entry`, starting with `text`
+    kChooseValue,  // menu of `choices`, `current` checked (-1: none)
   };
   Kind kind = Kind::kNothing;
   std::string text;
   int entry = 0;
   bool includes = false;
+  std::vector<Choice> choices;
+  int current = -1;
 };
 
-// Carries out the command `name` (see CommandNames()). Switches, cycles, sorts
-// and the layout change the project at once; the others say what to ask.
+// Carries out the command `name`. Yes/no switches change the project at once;
+// settings of more than two values (alignment, column order, link and letter
+// case forms, date format, size unit and separator, sort orders, layout) are
+// answered with the menu of their values, the value the page shows checked;
+// the others say what to ask.
 CommandStep RunCommand(std::string_view name, CAppSettings& settings, const CLanguageTable& lang);
 
 // The folder picker's answer to "selectfolder"; empty means cancelled and
@@ -39,6 +55,11 @@ bool ApplyPickedFolder(std::string folder, CAppSettings& settings);
 
 // The list editor ended with OK: it has already replaced the list.
 void ApplyEditedList(CProject& project);
+
+// The menu of choices of command `name` answered with `code`: stored (also
+// when it is the current value) and Saved cleared. False for a code the menu
+// does not hold.
+bool ApplyChoice(std::string_view name, std::string_view code, CProject& project);
 
 // Why a typed text cannot be stored, as a message box tells the user.
 struct Refusal {
@@ -51,6 +72,12 @@ struct Refusal {
 // the field may hold in a generated page.
 std::optional<Refusal> CheckTextAnswer(std::string_view name, std::string_view typed,
                                        const CLanguageTable& lang);
+
+// The syntax the value of the text command `name` must have (kAny when it
+// has none of its own), and the note the settings page shows for its row, as
+// plain text (empty when the row has none).
+ValueType ValueTypeOfCommand(std::string_view name);
+std::string HintOfCommand(std::string_view name, const CLanguageTable& lang);
 
 // The outcome of a confirmed text prompt.
 struct TextAnswer {

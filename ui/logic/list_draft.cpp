@@ -14,10 +14,21 @@ std::vector<std::string>& ListOf(CProject& project, bool includes) {
 
 }  // namespace
 
-std::string_view RefusedListCharacters(bool includes) {
-  // File-name fragments may hold no path separator; neither list takes
-  // wildcards, since entries are plain fragments, not patterns.
-  return includes ? "\\/?:*\"><|" : "?:*\"><|";
+std::string_view RefusedListCharacters(bool includes) { return includes ? "/" : ""; }
+
+std::optional<std::string> WildcardMeaning(std::string_view text) {
+  if (text.find('*') == std::string_view::npos) return std::nullopt;
+  // The longest piece between the asterisks: "*.jpg" means ".jpg", and of
+  // "img*.jpeg" the extension is the more telling part.
+  std::string_view longest;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t star = std::min(text.find('*', start), text.size());
+    const std::string_view piece = TrimView(text.substr(start, star - start));
+    if (piece.size() > longest.size()) longest = piece;
+    start = star + 1;
+  }
+  return std::string(longest);
 }
 
 bool HasRefusedListCharacter(std::string_view text, bool includes) {

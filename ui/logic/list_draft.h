@@ -12,11 +12,19 @@ namespace tavolin {
 
 struct CProject;
 
-// The characters an entry of the list may not hold, as shown to the user.
+// The characters an entry of the list may not hold, as shown to the user. On
+// Linux a name may hold any character but "/": include entries, which match
+// names, refuse only that; exclude entries match paths and refuse nothing.
 std::string_view RefusedListCharacters(bool includes);
 
 // Whether the untrimmed text holds a refused character of the list.
 bool HasRefusedListCharacter(std::string_view text, bool includes);
+
+// An entry typed as a wildcard pattern ("*.jpg"): the part of the name it
+// means (".jpg"), which is what an entry has to be since entries match any
+// part of a name. Nothing for a text without "*". For a text of nothing but
+// "*" the part is empty.
+std::optional<std::string> WildcardMeaning(std::string_view text);
 
 // Trimmed at both ends, A to Z in lower case.
 std::string NormalizeListEntry(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "listing/html_escape.h"
 #include "ui/logic/command_line_text.h"
+#include "ui/logic/value_types.h"
 
 namespace tavolin {
 namespace {
@@ -57,6 +58,18 @@ class ValueWriter {
     for (const std::string& entry : entries) {
       if (&entry != &entries.front()) html += "<br>";
       AppendHtmlEscaped(html, entry);
+    }
+    return html;
+  }
+
+  // A colour value with a small sample of the colour beside it, where the
+  // value is a colour a style attribute can take as it is.
+  std::string WithSwatch(std::string_view colour) const {
+    std::string html = HtmlEscape(colour);
+    if (IsSwatchColour(colour)) {
+      html += "<span class=\"swatch\" aria-hidden=\"true\" style=\"background: ";
+      AppendHtmlEscaped(html, colour);
+      html += ";\"></span>";
     }
     return html;
   }
@@ -175,18 +188,19 @@ void AddTextValues(ValueWriter& out, const CProject& p) {
 
 void AddStyleValues(ValueWriter& out, const CProject& p) {
   out.Add("EXTERNCSS", out.Coded(p.CSS_EXTERN, {{"Y", 253}}, 252));
-  out.Add("GRIDNTH", out.Escaped(p.CSS_GRIDNTH));
+  out.Add("GRIDNTH", out.WithSwatch(p.CSS_GRIDNTH));
   out.Add("CSSLINES", out.Coded(p.CSS_LINES, {{"Y", 260}}, 261));
-  const std::pair<std::string_view, const std::string*> styles[] = {
+  const std::pair<std::string_view, const std::string*> colours[] = {
       {"LINKCOLOR", &p.CSS_LINKCOLOR}, {"HOVERCOLOR", &p.CSS_HOVERCOLOR},
       {"FLCOLOR", &p.CSS_FLCOLOR},     {"FSCOLOR", &p.CSS_FSCOLOR},
       {"TEXTCOLOR", &p.CSS_TEXTCOLOR}, {"BACKCOLOR", &p.CSS_BACKCOLOR},
       {"LINECOLOR", &p.CSS_LINECOLOR}, {"H1COLOR", &p.CSS_H1COLOR},
       {"H2COLOR", &p.CSS_H2COLOR},     {"H3COLOR", &p.CSS_H3COLOR},
-      {"H1SIZE", &p.CSS_H1SIZE},       {"H2SIZE", &p.CSS_H2SIZE},
-      {"H3SIZE", &p.CSS_H3SIZE},
   };
-  for (const auto& [id, text] : styles) out.Add(id, out.Escaped(*text));
+  for (const auto& [id, text] : colours) out.Add(id, out.WithSwatch(*text));
+  const std::pair<std::string_view, const std::string*> sizes[] = {
+      {"H1SIZE", &p.CSS_H1SIZE}, {"H2SIZE", &p.CSS_H2SIZE}, {"H3SIZE", &p.CSS_H3SIZE}};
+  for (const auto& [id, text] : sizes) out.Add(id, out.Escaped(*text));
 }
 
 // The opt-in page forms, off unless exactly "Y" as the run reads them.

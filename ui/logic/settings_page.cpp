@@ -68,6 +68,71 @@ constexpr std::string_view kContentPolicy =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
     "img-src file: data:; style-src 'unsafe-inline'\">";
 
+constexpr std::string_view kCommandHost = "http://tavolin.invalid/";
+constexpr int kHelpNameEntry = 736;
+
+// The help link of each section and the entry of the section's title.
+constexpr std::pair<std::string_view, int> kHelpLinks[] = {
+    {"helpme1", 55},  {"helpme2", 71},  {"helpme3", 123}, {"helpme4", 165},
+    {"helpme5", 185}, {"helpme6", 240}, {"helpme7", 405}};
+
+int EntryOfPlaceholder(std::string_view name) {
+  for (const Placeholder& placeholder : kPlaceholders) {
+    if (placeholder.name == name) return placeholder.entry;
+  }
+  return -1;
+}
+
+// The command links of the template as (command, label entry, caption
+// entry): each row's link is captioned "#X3#" and its row labelled "#X1#".
+struct CommandLink {
+  std::string command;
+  int label;
+  int caption;
+};
+
+std::vector<CommandLink> CommandLinksOf(std::string_view page) {
+  std::vector<CommandLink> links;
+  const std::string opening = "<a class=\"but\" href=\"" + std::string(kCommandHost);
+  for (size_t at = page.find(opening); at != std::string_view::npos;
+       at = page.find(opening, at + 1)) {
+    const size_t name_start = at + opening.size();
+    const size_t name_end = page.find('"', name_start);
+    const size_t text_start = page.find(">#", name_end);
+    const size_t text_end = page.find("3#</a>", text_start);
+    if (name_end == std::string_view::npos || text_start == std::string_view::npos ||
+        text_end == std::string_view::npos) {
+      break;
+    }
+    const std::string prefix(page.substr(text_start + 2, text_end - text_start - 2));
+    links.push_back({std::string(page.substr(name_start, name_end - name_start)),
+                     EntryOfPlaceholder(prefix + "1"), EntryOfPlaceholder(prefix + "3")});
+  }
+  return links;
+}
+
+// Adds ` aria-label="name"` to the first link to `address`.
+void NameLink(std::string& page, std::string_view address, std::string_view name) {
+  const std::string href = "href=\"" + std::string(address) + "\"";
+  const size_t at = page.find(href);
+  if (at == std::string::npos) return;
+  page.insert(at + href.size(), " aria-label=\"" + HtmlEscape(name) + "\"");
+}
+
+void NameLinks(std::string& page, const std::vector<CommandLink>& links,
+               const CLanguageTable& lang) {
+  for (const CommandLink& link : links) {
+    if (link.label < 0 || link.caption < 0) continue;
+    NameLink(page, std::string(kCommandHost) + link.command,
+             PlainText(lang.Text(link.caption)) + ": " + PlainText(lang.Text(link.label)));
+  }
+  for (const auto& [command, title] : kHelpLinks) {
+    std::string name = lang.Text(kHelpNameEntry);
+    ReplaceAll(name, "%s", PlainText(lang.Text(title)));
+    NameLink(page, std::string(kCommandHost) + std::string(command), name);
+  }
+}
+
 // The template's help pictures sit at "#APPDIR#/res/help.png".
 std::string ProgramFolderAddress(std::string_view program_folder) {
   while (!program_folder.empty() && program_folder.back() == '/') program_folder.remove_suffix(1);
@@ -76,13 +141,33 @@ std::string ProgramFolderAddress(std::string_view program_folder) {
 
 }  // namespace
 
+std::string PlainText(std::string_view html) {
+  std::string text;
+  bool in_tag = false;
+  for (const char c : html) {
+    if (c == '<') {
+      in_tag = true;
+    } else if (c == '>') {
+      in_tag = false;
+    } else if (!in_tag) {
+      text += c;
+    }
+  }
+  constexpr std::pair<std::string_view, std::string_view> kReferences[] = {
+      {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [reference, character] : kReferences) ReplaceAll(text, reference, character);
+  return std::string(TrimView(text));
+}
+
 std::string ComposeSettingsPage(const CLanguageTable& lang, std::string_view program_folder) {
   std::string page = LoadTextTemplate(kSettingsPageTemplate);
+  const std::vector<CommandLink> links = CommandLinksOf(page);
   ReplaceAll(page, "#APPDIR#", ProgramFolderAddress(program_folder));
   ReplaceAll(page, "#FILE_PATH#", HtmlEscape(lang.Text(kProjectFileLabel)));
   for (const Placeholder& placeholder : kPlaceholders) {
     ReplaceAll(page, "#" + std::string(placeholder.name) + "#", lang.Text(placeholder.entry));
   }
+  NameLinks(page, links, lang);
   // First in the head, before anything a language text brought in.
   constexpr std::string_view kHead = "<head>";
   if (const size_t head = page.find(kHead); head != std::string::npos) {

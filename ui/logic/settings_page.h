@@ -17,7 +17,16 @@ namespace tavolin {
 // it stands (language texts may carry markup), in a fixed order, so that a
 // language text holding a later placeholder is replaced too. A content policy
 // first in the head forbids scripts, frames and loads other than pictures.
+//
+// For assistive technology every command link is named by what it does to
+// which setting ("Edit: Width of the size column") and every help link by its
+// section ("Help: Source"); section titles are headings, the header cells
+// column headers and the labels row headers.
 std::string ComposeSettingsPage(const CLanguageTable& lang, std::string_view program_folder);
+
+// A language text without its markup and with the common character
+// references resolved: what a screen reader or a message box should say.
+std::string PlainText(std::string_view html);
 
 // Writes each value's HTML into the element with its id, where the composed
 // page still holds the element's initial non-breaking space. An id the page

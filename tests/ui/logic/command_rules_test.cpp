@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "base/language_table.h"
 #include "project/project.h"
 #include "ui/logic/command_address.h"
+#include "ui/logic/page_values.h"
 
 namespace tavolin {
 namespace {
@@ -77,70 +80,105 @@ TEST_F(Commands, SwitchesTurnYesIntoNoAndAnythingElseIntoYes) {
   }
 }
 
-struct CycleCase {
+struct MenuCase {
   std::string_view command;
-  TextField field;
+  TextField field;  // null: the layout
   std::vector<std::string> codes;
+  std::string fallback;  // checked for a value outside the codes; empty: none
 };
 
-const CycleCase kCycles[] = {
-    {"walign", &CProject::TABLE_ALIGN, {"L", "C", "R"}},
+const MenuCase kMenus[] = {
+    {"walign", &CProject::TABLE_ALIGN, {"L", "C", "R"}, "L"},
     {"colorder",
      &CProject::TABLE_COLORDER,
-     {"SFDC", "FSDC", "FDSC", "DFSC", "CFSD", "CSFD", "CDFS"}},
-    {"linkfiles", &CProject::LINK_FILES, {"Y", "YO", "N"}},
-    {"converturi", &CProject::LINK_LINKS, {"O", "L", "U"}},
-    {"convertfn", &CProject::LINK_FILENAMES, {"O", "L", "U"}},
-    {"dateformat", &CProject::MISC_DATEFORMAT, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-    {"sizeunit", &CProject::MISC_SIZEUNIT, {"B", "KB", "A"}},
-    {"sizets", &CProject::MISC_SIZETS, {"P", "C", "I"}},
+     {"SFDC", "FSDC", "FDSC", "DFSC", "CFSD", "CSFD", "CDFS"},
+     "SFDC"},
+    {"linkfiles", &CProject::LINK_FILES, {"Y", "YO", "N"}, "N"},
+    {"converturi", &CProject::LINK_LINKS, {"O", "L", "U"}, "O"},
+    {"convertfn", &CProject::LINK_FILENAMES, {"O", "L", "U"}, "O"},
+    {"dateformat",
+     &CProject::MISC_DATEFORMAT,
+     {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+     "1"},
+    {"sizeunit", &CProject::MISC_SIZEUNIT, {"B", "KB", "A"}, "KB"},
+    {"sizets", &CProject::MISC_SIZETS, {"P", "C", "I"}, ""},
+    {"sortfiles", &CProject::SORT_FILES, {"NA", "ND", "DA", "DD", "SA", "SD"}, "NA"},
+    {"sortfolders", &CProject::SORT_FOLDERS, {"NA", "ND", "DA", "DD", "SA", "SD"}, "NA"},
+    {"mode", nullptr, {"0", "1", "2", "3"}, "0"},
 };
 
-TEST_F(Commands, CyclesMoveToTheNextCodeAndStartOverOnAnythingElse) {
-  for (const auto& c : kCycles) {
+void SetCode(CProject& project, const MenuCase& c, const std::string& code) {
+  if (c.field) {
+    project.*c.field = code;
+  } else {
+    project.TABLE_MODE = std::stoi(code);
+  }
+}
+
+std::string CodeOf(const CProject& project, const MenuCase& c) {
+  return c.field ? project.*c.field : std::to_string(project.TABLE_MODE);
+}
+
+// Settings of more than two values open a menu of all of them with the value
+// the page shows checked; nothing changes until a choice is made.
+TEST_F(Commands, ChangeOffersEveryValueWithTheCurrentOneChecked) {
+  for (const auto& c : kMenus) {
     for (size_t i = 0; i < c.codes.size(); ++i) {
-      project().*c.field = c.codes[i];
+      SetCode(project(), c, c.codes[i]);
       project().Saved = 1;
-      Run(c.command);
-      EXPECT_EQ(project().*c.field, c.codes[(i + 1) % c.codes.size()])
-          << c.command << " on " << c.codes[i];
-      EXPECT_EQ(project().Saved, 0);
+      const CommandStep step = Run(c.command);
+      ASSERT_EQ(step.kind, Kind::kChooseValue) << c.command;
+      ASSERT_EQ(step.choices.size(), c.codes.size()) << c.command;
+      for (size_t k = 0; k < c.codes.size(); ++k) EXPECT_EQ(step.choices[k].code, c.codes[k]);
+      EXPECT_EQ(step.current, static_cast<int>(i)) << c.command << " on " << c.codes[i];
+      EXPECT_EQ(project().Saved, 1);
+      EXPECT_EQ(CodeOf(project(), c), c.codes[i]);
     }
-    for (const std::string other : {"", "x", "l", "11", " L"}) {
-      project().*c.field = other;
-      project().Saved = 1;
-      Run(c.command);
-      EXPECT_EQ(project().*c.field, c.codes.front()) << c.command << " on \"" << other << "\"";
-      EXPECT_EQ(project().Saved, 0);
-    }
+    SetCode(project(), c, c.field ? "x" : "7");
+    const int fallback =
+        static_cast<int>(std::find(c.codes.begin(), c.codes.end(), c.fallback) - c.codes.begin());
+    EXPECT_EQ(Run(c.command).current, c.fallback.empty() ? -1 : fallback) << c.command;
   }
+  project().SORT_FILES = "";
+  EXPECT_EQ(Run("sortfiles").current, 0);
 }
 
-TEST_F(Commands, SortOrdersCycleAndKeepAnUnknownCodeButStillCountAsAChange) {
-  const std::pair<std::string, std::string> kValues[] = {{"", "ND"},   {"NA", "ND"}, {"ND", "DA"},
-                                                         {"DA", "DD"}, {"DD", "SA"}, {"SA", "SD"},
-                                                         {"SD", "NA"}, {"XY", "XY"}, {"na", "na"}};
-  for (const auto& [command, field] :
-       {std::pair{"sortfiles", &CProject::SORT_FILES}, {"sortfolders", &CProject::SORT_FOLDERS}}) {
-    for (const auto& [before, after] : kValues) {
-      project().*field = before;
+TEST_F(Commands, AChoiceIsStoredAndCountsAsAChangeAndUnknownCodesAreRefused) {
+  for (const auto& c : kMenus) {
+    for (const std::string& code : c.codes) {
+      SetCode(project(), c, c.codes.front());
       project().Saved = 1;
-      EXPECT_EQ(Run(command).kind, Kind::kChanged);
-      EXPECT_EQ(project().*field, after) << command << " on \"" << before << "\"";
+      EXPECT_TRUE(ApplyChoice(c.command, code, project())) << c.command << " " << code;
+      EXPECT_EQ(CodeOf(project(), c), code);
       EXPECT_EQ(project().Saved, 0);
     }
-  }
-}
-
-TEST_F(Commands, LayoutGoesRoundAndFallsBackToTheFirst) {
-  const std::pair<int32_t, int32_t> kValues[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0},
-                                                 {4, 0}, {5, 0}, {7, 0}, {-1, 0}};
-  for (const auto& [before, after] : kValues) {
-    project().TABLE_MODE = before;
     project().Saved = 1;
-    Run("mode");
-    EXPECT_EQ(project().TABLE_MODE, after) << before;
-    EXPECT_EQ(project().Saved, 0);
+    EXPECT_FALSE(ApplyChoice(c.command, "nonsense", project())) << c.command;
+    EXPECT_EQ(project().Saved, 1);
+  }
+  EXPECT_FALSE(ApplyChoice("subfolder", "Y", project()));
+}
+
+// What the menu says of a value is what the page shows for it.
+TEST_F(Commands, MenuTextsAreThePageTexts) {
+  const std::pair<std::string_view, std::string_view> kRows[] = {
+      {"walign", "WALIGN"},           {"colorder", "COLORDER"}, {"linkfiles", "LINKFILES"},
+      {"converturi", "CONVURI"},      {"convertfn", "CONVFN"},  {"dateformat", "DATEFORMAT"},
+      {"sizeunit", "SIZEUNIT"},       {"sizets", "SIZETS"},     {"sortfiles", "SORTFILES"},
+      {"sortfolders", "SORTFOLDERS"}, {"mode", "MODE"}};
+  for (const auto& [command, id] : kRows) {
+    const auto* c = &*std::find_if(std::begin(kMenus), std::end(kMenus),
+                                   [&](const MenuCase& m) { return m.command == command; });
+    for (const std::string& code : c->codes) {
+      SetCode(project(), *c, code);
+      const CommandStep step = Run(command);
+      std::string shown;
+      for (const PageValue& value : ProjectValues(project(), lang, "/p/")) {
+        if (value.id == id) shown = value.html;
+      }
+      EXPECT_NE(shown.find(step.choices[step.current].text), std::string::npos)
+          << command << " " << code << ": " << shown;
+    }
   }
 }
 
@@ -370,6 +408,58 @@ TEST_F(Commands, ValuesThatWouldBreakOutOfAPageAreRefusedWithTheReason) {
     EXPECT_EQ(project().LINK_HOMEURL, before.LINK_HOMEURL);
     EXPECT_EQ(project().LINK_PREFIX, before.LINK_PREFIX);
   }
+}
+
+struct TypedCase {
+  std::string_view command;
+  std::string typed;
+  int expected;  // entry that says what is expected; 0: stored
+  int hint;      // the row's note that follows it; 0: none
+};
+
+// Values are checked by their type; a refusal names what was typed, says what
+// is expected with an example, and adds the row's hint.
+TEST_F(Commands, TypedValuesAreCheckedAndARefusalTeaches) {
+  const TypedCase kCases[] = {
+      {"wsize", "abc", 730, 118},
+      {"wsize", "15%", 0, 0},
+      {"wtable", "800", 730, 113},
+      {"wfile", "auto", 0, 0},
+      {"wfile", "wide", 730, 122},
+      {"wcustom", "12em", 0, 0},
+      {"linkcolor", "#zzz", 731, 0},
+      {"linkcolor", "steelblue", 0, 0},
+      {"h2color", "rgb(1, 2, 3)", 0, 0},
+      {"backcolor", "white smoke", 731, 0},
+      {"gridnth", "#F6F8FA", 0, 0},
+      {"gridnth", "every other", 731, 259},
+      {"fontsize", "14", 732, 0},
+      {"fontsize", "small", 0, 0},
+      {"h3size", "1.1em", 0, 0},
+      {"h1size", "huge", 732, 0},
+      {"fontfam", "anything, serif", 0, 0},
+  };
+  for (const auto& c : kCases) {
+    ResetProject(project(), lang);
+    const TextAnswer answer = ApplyTextAnswer(c.command, c.typed, project(), lang);
+    if (c.expected == 0) {
+      EXPECT_TRUE(answer.stored) << c.command << " " << c.typed;
+      continue;
+    }
+    EXPECT_FALSE(answer.stored) << c.command << " " << c.typed;
+    EXPECT_EQ(project().Saved, 1);
+    std::string message = "entry " + std::to_string(c.expected);
+    if (c.hint) message += "\n\nentry " + std::to_string(c.hint);
+    EXPECT_EQ(answer.refusal.message, message) << c.command << " " << c.typed;
+    EXPECT_EQ(answer.refusal.caption, lang.Text(Run(c.command).entry));
+  }
+  // The typed text takes the place of %s.
+  lang.Set(731, "\"%s\" is not a colour");
+  EXPECT_EQ(CheckTextAnswer("flcolor", " #zzz ", lang)->message, "\"#zzz\" is not a colour");
+  EXPECT_EQ(ValueTypeOfCommand("h1color"), ValueType::kColour);
+  EXPECT_EQ(ValueTypeOfCommand("maintitle"), ValueType::kAny);
+  lang.Set(118, "0 or <b>empty</b> hides the column.");
+  EXPECT_EQ(HintOfCommand("wsize", lang), "0 or empty hides the column.");
 }
 
 TEST_F(Commands, AnswersForOtherCommandsChangeNothing) {

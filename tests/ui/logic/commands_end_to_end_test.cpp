@@ -105,6 +105,14 @@ class CommandsEndToEnd : public ::testing::TestWithParam<OptionCase> {
         ApplyEditedList(settings_.Project);
         break;
       }
+      case Kind::kChooseValue: {
+        // Without an answer the user takes the entry below the checked one.
+        const std::string code = click.answer
+                                     ? *click.answer
+                                     : step.choices[(step.current + 1) % step.choices.size()].code;
+        ASSERT_TRUE(ApplyChoice(click.command, code, settings_.Project)) << click.command;
+        break;
+      }
       case Kind::kPickFolder:
         ASSERT_TRUE(click.answer) << click.command;
         ASSERT_TRUE(ApplyPickedFolder((root_ / *click.answer).string(), settings_));

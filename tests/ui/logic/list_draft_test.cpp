@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "project/project.h"
 
 namespace tavolin {
@@ -63,23 +67,31 @@ TEST(ListDraft, StoresIntoItsOwnListOnly) {
   EXPECT_EQ(project.SOURCE_INCLUDES.size(), 3u);
 }
 
-TEST(ListCharacters, ABackslashOrSlashIsRefusedOnlyInIncludes) {
+// On Linux only "/" cannot be part of a name; exclude entries match paths.
+TEST(ListCharacters, OnlyASlashIsRefusedAndOnlyInIncludes) {
   struct Case {
     const char* text;
     bool refused_in_includes;
-    bool refused_in_excludes;
   };
   const Case kCases[] = {
-      {"photos\\2024", true, false}, {"/tmp/", true, false}, {"*.jpg", true, true},
-      {"a?b", true, true},           {"c:", true, true},     {"say \"hi\"", true, true},
-      {"<x>", true, true},           {"a|b", true, true},    {" my file ", false, false},
+      {"photos\\2024", false}, {"/tmp/", true},       {"a/b", true},    {"a?b", false},
+      {"c:", false},           {"say \"hi\"", false}, {"<x>|y", false}, {" my file ", false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(HasRefusedListCharacter(c.text, true), c.refused_in_includes) << c.text;
-    EXPECT_EQ(HasRefusedListCharacter(c.text, false), c.refused_in_excludes) << c.text;
+    EXPECT_FALSE(HasRefusedListCharacter(c.text, false)) << c.text;
   }
-  EXPECT_EQ(RefusedListCharacters(true), "\\/?:*\"><|");
-  EXPECT_EQ(RefusedListCharacters(false), "?:*\"><|");
+  EXPECT_EQ(RefusedListCharacters(true), "/");
+  EXPECT_EQ(RefusedListCharacters(false), "");
+}
+
+TEST(ListCharacters, AWildcardPatternIsAnsweredWithThePartItMeans) {
+  const std::pair<const char*, std::optional<std::string>> kCases[] = {
+      {"*.jpg", ".jpg"},    {" *.JPG ", ".JPG"},    {"report*", "report"},
+      {"*draft*", "draft"}, {"img*.jpeg", ".jpeg"}, {"*", ""},
+      {"**", ""},           {".jpg", std::nullopt}, {"a?b", std::nullopt},
+  };
+  for (const auto& [typed, meaning] : kCases) EXPECT_EQ(WildcardMeaning(typed), meaning) << typed;
 }
 
 }  // namespace

@@ -246,6 +246,26 @@ TEST_F(PageValuesTest, ProjectTextsAndCodeTextsAreShownAsText) {
   }
 }
 
+// A colour value has a small sample of its colour beside it, only for values
+// a style attribute takes as they are; the sample is hidden from screen readers.
+TEST_F(PageValuesTest, ColourValuesCarryASwatch) {
+  project_.CSS_LINKCOLOR = "#1B60A1";
+  project_.CSS_H1COLOR = "SteelBlue";
+  project_.CSS_TEXTCOLOR = "red;background:url(x)";
+  project_.CSS_BACKCOLOR = "not a colour";
+  project_.CSS_GRIDNTH = "";
+  project_.CSS_H1SIZE = "2em";
+  const auto values = Values();
+  EXPECT_EQ(values.at("LINKCOLOR"),
+            "#1B60A1<span class=\"swatch\" aria-hidden=\"true\" style=\"background: "
+            "#1B60A1;\"></span>");
+  EXPECT_NE(values.at("H1COLOR").find("style=\"background: SteelBlue;\""), std::string::npos);
+  EXPECT_EQ(values.at("TEXTCOLOR"), "red;background:url(x)");
+  EXPECT_EQ(values.at("BACKCOLOR"), "not a colour");
+  EXPECT_EQ(values.at("GRIDNTH"), "");
+  EXPECT_EQ(values.at("H1SIZE"), "2em");
+}
+
 TEST_F(PageValuesTest, ShownDefaultsAreStoredWithoutMarkingAChange) {
   for (const uint8_t saved : {uint8_t{0}, uint8_t{1}}) {
     project_.TABLE_WIDTH = "";

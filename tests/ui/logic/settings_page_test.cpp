@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 
@@ -156,10 +157,13 @@ TEST(ComposeSettingsPage, EveryRowShowsItsLabelNoteAndButton) {
     const std::string line = LineWith(page, "id=\"" + std::string(row.id) + "\"");
     ASSERT_FALSE(line.empty()) << row.id;
     const std::string label = "{" + std::to_string(row.label) + "}";
-    EXPECT_TRUE(line.starts_with("<tr><td>" + label + "</td>")) << line;
-    EXPECT_NE(line.find("<a class=\"but\" href=\"http://tavolin.invalid/" +
-                        std::string(row.command) + "\">{" + std::to_string(row.caption) + "}</a>"),
-              std::string::npos)
+    EXPECT_TRUE(line.starts_with("<tr><td role=\"rowheader\">" + label + "</td>")) << line;
+    // The link is named by what it does to which setting.
+    const std::string caption = "{" + std::to_string(row.caption) + "}";
+    EXPECT_NE(
+        line.find("<a class=\"but\" href=\"http://tavolin.invalid/" + std::string(row.command) +
+                  "\" aria-label=\"" + caption + ": " + label + "\">" + caption + "</a>"),
+        std::string::npos)
         << line;
     if (row.note != 0) {
       EXPECT_NE(line.find("<span id=\"" + std::string(row.id) + "\">&nbsp;</span><br>{" +
@@ -206,25 +210,64 @@ TEST(ComposeSettingsPage, SectionHeadersCarryTitlesAndHelpLinks) {
   const std::string page = ComposeSettingsPage(NumberedTable(), kProgramFolder);
   for (const Header& header : headers) {
     const std::string title = "{" + std::to_string(header.title) + "}";
-    const std::string line = LineWith(page, "<td style=\"width: 25%;\">" + title);
+    // The title is a heading; the header cells head the columns below them.
+    const std::string line =
+        LineWith(page,
+                 "<td role=\"columnheader\" style=\"width: 25%;\"><span role=\"heading\" "
+                 "aria-level=\"2\">" +
+                     title + "</span>");
     ASSERT_FALSE(line.empty()) << title;
     if (header.help[0] != '\0') {
-      EXPECT_NE(line.find(title + "&nbsp;<a href=\"http://tavolin.invalid/" +
-                          std::string(header.help) + "\">"),
+      // The help link is named by its section.
+      EXPECT_NE(line.find(title + "</span>&nbsp;<a href=\"http://tavolin.invalid/" +
+                          std::string(header.help) + "\" aria-label=\"{736}\">"),
                 std::string::npos)
           << line;
     }
     const std::string middle = "{" + std::to_string(header.middle) + "}";
-    EXPECT_NE(line.find(header.right ? "<td style=\"width: 50%;\">" + middle
-                                     : "<td style=\"width: 75%;\">" + middle),
+    EXPECT_NE(line.find(header.right ? "<td role=\"columnheader\" style=\"width: 50%;\">" + middle
+                                     : "<td role=\"columnheader\" style=\"width: 75%;\">" + middle),
               std::string::npos)
         << line;
     if (header.right) {
-      EXPECT_NE(line.find("<td style=\"width: 25%;\">{" + std::to_string(header.right) + "}"),
+      EXPECT_NE(line.find("<td role=\"columnheader\" style=\"width: 25%;\">{" +
+                          std::to_string(header.right) + "}"),
                 std::string::npos)
           << line;
     }
   }
+}
+
+// Every command link and help link has an accessible name of its own, in
+// both languages: a screen reader's list of links tells them apart.
+TEST_F(ShippedLanguages, NoTwoLinksShareAnAccessibleName) {
+  const std::regex named(
+      "<a (?:class=\"but\" )?href=\"http://tavolin\\.invalid/(\\w+)\" "
+      "aria-label=\"([^\"]+)\">");
+  for (const CLanguageTable* lang : {&english_, &german_}) {
+    const std::string page = ComposeSettingsPage(*lang, kProgramFolder);
+    std::map<std::string, std::string> names;  // name -> command
+    size_t links = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), named);
+         it != std::sregex_iterator(); ++it) {
+      ++links;
+      const auto [known, added] = names.emplace((*it)[2].str(), (*it)[1].str());
+      EXPECT_TRUE(added) << (*it)[2].str() << " names both " << known->second << " and "
+                         << (*it)[1].str();
+    }
+    // Every link to the command host is named: 64 settings and 7 help links.
+    EXPECT_EQ(links, Count(page, "href=\"http://tavolin.invalid/"));
+    EXPECT_EQ(links, 71U);
+  }
+  const std::string english = ComposeSettingsPage(english_, kProgramFolder);
+  EXPECT_NE(english.find("aria-label=\"Edit: Width of the size column\""), std::string::npos);
+  const std::string german = ComposeSettingsPage(german_, kProgramFolder);
+  EXPECT_NE(german.find("aria-label=\"Bearbeiten: Breite der Spalte Größe\""), std::string::npos);
+}
+
+TEST(PlainText, LeavesMarkupOutAndResolvesReferences) {
+  EXPECT_EQ(PlainText(" <span class=\"red\">Fish &amp; chips</span>&nbsp;"), "Fish & chips");
+  EXPECT_EQ(PlainText("a &lt;b&gt; &quot;c&quot;"), "a <b> \"c\"");
 }
 
 TEST(ComposeSettingsPage, LanguageMarkupStaysButTheFileLabelIsEscaped) {
@@ -235,17 +278,25 @@ TEST(ComposeSettingsPage, LanguageMarkupStaysButTheFileLabelIsEscaped) {
   lang.Set(55, "#PROJECT1#");  // kept: PROJECT1 came earlier
   lang.Set(400, "#APPDIR#");   // kept: the folder was put in first
   const std::string page = ComposeSettingsPage(lang, kProgramFolder);
-  EXPECT_NE(page.find("<tr><td>&lt;b&gt;Project &amp; file&lt;/b&gt;</td><td id=\"FILE_PATH\">"),
+  const std::string cell = "<td role=\"columnheader\" style=\"width: 25%;\">";
+  const std::string title = "<span role=\"heading\" aria-level=\"2\">";
+  EXPECT_NE(page.find("<tr><td role=\"rowheader\">&lt;b&gt;Project &amp; file&lt;/b&gt;</td>"
+                      "<td id=\"FILE_PATH\">"),
             std::string::npos);
-  EXPECT_NE(page.find("<tr><td><span class=\"red\">Source</span></td><td id=\"FOLDER\">"),
+  EXPECT_NE(page.find("<tr><td role=\"rowheader\"><span class=\"red\">Source</span></td>"
+                      "<td id=\"FOLDER\">"),
             std::string::npos);
-  EXPECT_NE(page.find("<td style=\"width: 25%;\">#PROJECT1#</td><td style=\"width: 75%;\">{54}"),
+  EXPECT_NE(page.find(cell + title +
+                      "#PROJECT1#</span></td><td role=\"columnheader\" "
+                      "style=\"width: 75%;\">{54}"),
             std::string::npos);
   EXPECT_NE(
-      page.find(
-          "<td style=\"width: 25%;\">#PROJECT1#&nbsp;<a href=\"http://tavolin.invalid/helpme1\">"),
+      page.find(cell + title + "#PROJECT1#</span>&nbsp;<a href=\"http://tavolin.invalid/helpme1\""),
       std::string::npos);
-  EXPECT_NE(page.find("<tr><td>#APPDIR#</td>"), std::string::npos);
+  EXPECT_NE(page.find("<tr><td role=\"rowheader\">#APPDIR#</td>"), std::string::npos);
+  // A name made of marked-up texts says only their words.
+  EXPECT_NE(page.find("href=\"http://tavolin.invalid/selectfolder\" aria-label=\"{59}: Source\""),
+            std::string::npos);
 }
 
 TEST(ComposeSettingsPage, ProgramFolderBecomesAnEscapedFileAddress) {
@@ -254,6 +305,10 @@ TEST(ComposeSettingsPage, ProgramFolderBecomesAnEscapedFileAddress) {
             7U);
   EXPECT_EQ(Count(ComposeSettingsPage(NumberedTable(), "/"), "<img src=\"file:///res/help.png\""),
             7U);
+  // A picture of twice the density for screens that have it.
+  EXPECT_EQ(
+      Count(ComposeSettingsPage(NumberedTable(), "/"), "srcset=\"file:///res/help@2x.png 2x\""),
+      7U);
 }
 
 TEST(FileUrlOf, KeepsOnlyUnreservedCharactersAndSlashes) {
