@@ -61,11 +61,13 @@ WrittenOutput FolderPages(const CProject& project, std::initializer_list<uint64_
   return written;
 }
 
-// The record's lines after its comment line.
+// The record's lines after its comment line and the page extension.
 std::string RecordLines(const CProject& project) {
   const std::string record = testing::ReadBytes(OutputRecordPath(project));
   EXPECT_TRUE(record.starts_with("# ")) << record;
-  return record.substr(record.find('\n') + 1);
+  const std::string lines = record.substr(record.find('\n') + 1);
+  EXPECT_TRUE(lines.starts_with("E " + project.OUTPUT_EXT + "\n")) << record;
+  return lines.substr(lines.find('\n') + 1);
 }
 
 void MakeFiles(const fs::path& out, const std::vector<std::string>& paths) {
