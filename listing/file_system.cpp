@@ -82,8 +82,7 @@ int OpenPath(const std::string& path) {
 // gone, unreadable, a dangling link, a link loop or a link to a folder.
 // `denied` tells that the entry itself could not be looked up for lack of
 // search permission on the folder (not that a link's target is out of reach).
-bool StatEntry(int folder, const char* name, unsigned char type, struct stat& info,
-               bool& denied) {
+bool StatEntry(int folder, const char* name, unsigned char type, struct stat& info, bool& denied) {
   denied = false;
   if (type != DT_LNK) {
     if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
@@ -315,9 +314,9 @@ bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
     if (filled == 0) return true;
     if (!first && !sharing && stat_helpers_ > 0) sharing = StartStatSharing(folder);
     bool denied = false;
-    const bool go_on =
-        sharing ? sharing->VisitBatch(buffer, static_cast<size_t>(filled), visit, denied)
-                : VisitBatch(folder, buffer, static_cast<size_t>(filled), visit, denied);
+    const bool go_on = sharing
+                           ? sharing->VisitBatch(buffer, static_cast<size_t>(filled), visit, denied)
+                           : VisitBatch(folder, buffer, static_cast<size_t>(filled), visit, denied);
     if (denied) return false;  // reported once, as a folder that cannot be read
     if (!go_on) return true;
   }

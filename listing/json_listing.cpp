@@ -75,8 +75,8 @@ class JsonWriter {
         index_(tree.Folders) {}
 
   bool Write(const std::string& path, int folder) {
-    const bool opened = folder >= 0 ? file_.OpenAt(folder, project_.OUTPUT_TITLE + ".json")
-                                    : file_.Open(path);
+    const bool opened =
+        folder >= 0 ? file_.OpenAt(folder, project_.OUTPUT_TITLE + ".json") : file_.Open(path);
     if (!opened) return false;
     buffer_.reserve(kFlushSize + kFlushSize / 4);
     WriteTop();

@@ -225,10 +225,11 @@ void RemoveNames(int folder, const std::vector<std::string_view>& names, int fla
 
 // A bucket root, bucket or page named in a stale entry, grouped by folder.
 struct StaleNames {
-  std::vector<std::string_view> files;    // beside the main page
-  std::vector<std::string_view> roots;    // bucket roots
+  std::vector<std::string_view> files;  // beside the main page
+  std::vector<std::string_view> roots;  // bucket roots
   // Per bucket root and bucket: the pages, and whether the bucket itself goes.
-  std::map<std::string_view, std::map<std::string_view, std::pair<std::vector<std::string_view>, bool>>>
+  std::map<std::string_view,
+           std::map<std::string_view, std::pair<std::vector<std::string_view>, bool>>>
       buckets;
 };
 
@@ -365,8 +366,8 @@ std::string RecordPlannedOutput(const CProject& project, const WrittenOutput& pl
   return Update(project, planned, false, outputFolder);
 }
 
-std::string UpdateOutputRecord(const CProject& project, const WrittenOutput& written,
-                               bool complete, int outputFolder) {
+std::string UpdateOutputRecord(const CProject& project, const WrittenOutput& written, bool complete,
+                               int outputFolder) {
   return Update(project, written, complete, outputFolder);
 }
 

@@ -49,7 +49,7 @@ std::string OutputRecordPath(const CProject& project);
 // an empty text, or one line saying that the record cannot be written.
 std::string RecordPlannedOutput(const CProject& project, const WrittenOutput& planned,
                                 int outputFolder = -1);
-std::string UpdateOutputRecord(const CProject& project, const WrittenOutput& written,
-                               bool complete, int outputFolder = -1);
+std::string UpdateOutputRecord(const CProject& project, const WrittenOutput& written, bool complete,
+                               int outputFolder = -1);
 
 }  // namespace tavolin

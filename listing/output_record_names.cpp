@@ -52,10 +52,10 @@ bool IsOwnFileName(std::string_view name, const RecordNameRules& rules) {
   if (!name.starts_with(rules.title)) return false;
   const std::string_view rest = name.substr(rules.title.size());
   std::string_view id;
-  return IsPageExtension(rest, rules)              // TITLE.html: the main page
-         || rest == ".css"                         // TITLE.css: the style sheet
-         || rest == ".json"                        // TITLE.json: the listing file
-         || IsFolderPageName(name, rules, id);     // TITLE-17.html: a folder page
+  return IsPageExtension(rest, rules)           // TITLE.html: the main page
+         || rest == ".css"                      // TITLE.css: the style sheet
+         || rest == ".json"                     // TITLE.json: the listing file
+         || IsFolderPageName(name, rules, id);  // TITLE-17.html: a folder page
 }
 
 bool IsOwnBucketPageName(std::string_view name, std::string_view bucket,

@@ -52,8 +52,8 @@ void PageWriter::ClosePageOf(size_t position) {
 // which is written from the path texts kept from the previous folder.
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   const std::string path = links_.FolderPagePath(folder.Id);
-  const int place = project_.TABLE_MODE == 3 ? outputFolders_->Bucket(folder.Id / 1000)
-                                             : outputFolders_->Main();
+  const int place =
+      project_.TABLE_MODE == 3 ? outputFolders_->Bucket(folder.Id / 1000) : outputFolders_->Main();
   const int error = project_.TABLE_MODE == 3 ? ENOENT : outputFolders_->MainError();
   if (!output_.OpenOutput(path, place, error, FileNameOf(path))) return false;
   if (folderHeadStart_.empty()) PrepareFolderPageHead();

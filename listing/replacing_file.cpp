@@ -66,7 +66,8 @@ std::string SystemReason(int error_number) { return std::strerror(error_number);
 bool ReplacingFile::Open(const std::string& path) {
   Abandon();
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   ownFolder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (ownFolder_ < 0) return Fail(SystemReason(errno));
   folder_ = ownFolder_;
@@ -124,8 +125,8 @@ bool ReplacingFile::OpenTemporary() {
   // A file system without unnamed files: a hidden temporary name instead.
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = TemporaryName();
-    temp_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     0666);
+    temp_ =
+        ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (temp_ >= 0) {
       tempName_ = name;
       return true;

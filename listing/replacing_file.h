@@ -54,7 +54,7 @@ class ReplacingFile {
   void CloseOld();
   bool Fail(std::string reason);
 
-  std::string name_;    // in folder_
+  std::string name_;  // in folder_
   int folder_ = -1;
   int ownFolder_ = -1;  // folder_ when Open opened it
   bool open_ = false;

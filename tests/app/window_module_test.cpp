@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <functional>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/silent_run.h"

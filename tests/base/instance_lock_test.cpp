@@ -1,22 +1,19 @@
 #include "base/instance_lock.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
-
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

@@ -141,13 +141,20 @@ TEST(OutputRecord, PlantedNamesOfOtherShapesStay) {
     bool removed;
   };
   const Case cases[] = {
-      {"index.php", false},          {"index.kelo", false},
-      {"index.html.bak", false},     {"index-3.txt", false},
-      {"index-03.html", false},      {"index-0.html", false},
-      {"index.css.bak", false},      {"index--/0/index-1000.html", false},
-      {"index--/00/index-2.html", false}, {"index-3.html", true},
-      {"index.css", true},           {"index.json", true},
-      {"index-12.htm", true},        {"index--/1/index-1000.html", true},
+      {"index.php", false},
+      {"index.kelo", false},
+      {"index.html.bak", false},
+      {"index-3.txt", false},
+      {"index-03.html", false},
+      {"index-0.html", false},
+      {"index.css.bak", false},
+      {"index--/0/index-1000.html", false},
+      {"index--/00/index-2.html", false},
+      {"index-3.html", true},
+      {"index.css", true},
+      {"index.json", true},
+      {"index-12.htm", true},
+      {"index--/1/index-1000.html", true},
   };
   TempFolder out{"tavolin-record"};
   CProject project = testing::DefaultProject();
@@ -169,14 +176,15 @@ TEST(OutputRecord, LongPlantedRecordRemovesWhatItNamesAndNothingElse) {
   TempFolder out{"tavolin-record"};
   CProject project = testing::DefaultProject();
   project.OUTPUT_FOLDER = out.Slash();
-  MakeFiles(out.Path(), {"index-7.html", "index-70000.html", "index-8.txt", "index--/5/index-5001.html",
-                         "index--/5/keep.txt"});
+  MakeFiles(out.Path(), {"index-7.html", "index-70000.html", "index-8.txt",
+                         "index--/5/index-5001.html", "index--/5/keep.txt"});
   std::string record = "# planted\n";
   for (int id = 2; id < 100000; ++id) {
     record += "F index-" + std::to_string(id) + ".html\n";
     record += "F index--/" + std::to_string(id / 1000) + "/index-" + std::to_string(id) + ".html\n";
   }
-  for (int bucket = 0; bucket < 100; ++bucket) record += "D index--/" + std::to_string(bucket) + "\n";
+  for (int bucket = 0; bucket < 100; ++bucket)
+    record += "D index--/" + std::to_string(bucket) + "\n";
   record += "D index--\n";
   std::ofstream(OutputRecordPath(project)) << record;
   UpdateOutputRecord(project, WrittenOutput{}, true);

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "listing/html_escape.h"
@@ -461,8 +460,8 @@ TEST(PageWriter, FolderSwappedForALinkAfterTheMainPageIsNeverWrittenThrough) {
     CProject project = ExampleProject(c.mode);
     project.CSS_EXTERN = "Y";
     PageRun run(project);
-    const std::filesystem::path victim = run.out.Path().parent_path() /
-                                         (run.out.Path().filename().string() + "-victim");
+    const std::filesystem::path victim =
+        run.out.Path().parent_path() / (run.out.Path().filename().string() + "-victim");
     std::filesystem::create_directories(victim);
     std::ofstream(victim / "index-2.html") << "the victim's own page";
     const std::filesystem::path swapped =
@@ -483,7 +482,8 @@ TEST(PageWriter, FolderSwappedForALinkAfterTheMainPageIsNeverWrittenThrough) {
     EXPECT_FALSE(writer.Failed());
     EXPECT_EQ(ReadBytes(victim / "index-2.html"), "the victim's own page");
     size_t inVictim = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(victim)) ++inVictim;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(victim))
+      ++inVictim;
     EXPECT_EQ(inVictim, 1u);
     EXPECT_TRUE(std::filesystem::exists(moved / c.page));
     std::filesystem::remove(swapped);

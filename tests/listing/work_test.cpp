@@ -213,8 +213,9 @@ TEST_F(WorkTest, TemporaryFilesOfDeadProcessesAreRemoved) {
   fs::create_directories(out_.Path() / "index--/0");
   const std::string deadName = ".tavolin-" + std::to_string(dead) + "-4.tmp";
   const std::vector<fs::path> gone = {out_.Path() / deadName, out_.Path() / "index--/0" / deadName};
-  const std::vector<fs::path> kept = {out_.Path() / ".tavolin-1-4.tmp",
-                                      out_.Path() / (".tavolin-" + std::to_string(dead) + "-x.tmp")};
+  const std::vector<fs::path> kept = {
+      out_.Path() / ".tavolin-1-4.tmp",
+      out_.Path() / (".tavolin-" + std::to_string(dead) + "-x.tmp")};
   for (const auto& path : gone) std::ofstream(path) << "left by a killed run";
   for (const auto& path : kept) std::ofstream(path) << "another process's";
   ASSERT_FALSE(Run().PagesFailed);
