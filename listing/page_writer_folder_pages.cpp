@@ -91,9 +91,9 @@ void PageWriter::CreateBucketFolders() {
   if (outputFolders_->OpenBuckets(links_, largest / 1000, path, error)) return;
   bucketFailed_ = true;
   cancel_ = true;
-  const std::string reason =
-      error == ENOTDIR ? "not a folder: a bucket folder is never entered through a link"
-                       : SystemReason(error);
+  const std::string reason = error == ENOTDIR
+                                 ? "not a folder: a bucket folder is never entered through a link"
+                                 : SystemReason(error);
   reporter_.FileNotOpened(path, reason);
 }
 

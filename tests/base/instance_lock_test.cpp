@@ -239,9 +239,10 @@ TEST(InstanceLock, SharedFallbackIsUsedOnlyWhenPrivate) {
     std::filesystem::remove_all(shared);
     c.make();
     const std::string err = home.Slash() + "stderr.txt";
-    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
-                                "HOME=/nonexistent " + std::string(TAVOLIN_BINARY_DIR) +
-                                "/tabulet 2>" + err;
+    const std::string command =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
+        "HOME=/nonexistent " +
+        std::string(TAVOLIN_BINARY_DIR) + "/tabulet 2>" + err;
     const int status = std::system(command.c_str());
     std::ifstream in(err);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
