@@ -149,6 +149,40 @@ std::optional<std::string> FromHex(std::string_view hex) {
 
 }  // namespace
 
+std::string EncodeShowUiRequest(const std::string& project_path) {
+  std::string request(kShowUiLine);
+  request += '\n';
+  if (project_path.empty() || project_path.size() > kLongestProjectPath) return request;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  request += kFilePrefix;
+  for (const char c : project_path) {
+    const auto byte = static_cast<unsigned char>(c);
+    request += kDigits[byte >> 4];
+    request += kDigits[byte & 15];
+  }
+  request += '\n';
+  return request;
+}
+
+std::optional<ShowUiRequest> DecodeShowUiRequest(std::string_view bytes) {
+  const size_t first_end = bytes.find('\n');
+  std::string_view first = bytes.substr(0, first_end);
+  if (first.ends_with('\r')) first.remove_suffix(1);
+  if (first != kShowUiLine) return std::nullopt;
+  ShowUiRequest request;
+  if (first_end == std::string_view::npos) return request;
+  std::string_view second = bytes.substr(first_end + 1);
+  const size_t second_end = second.find('\n');
+  if (second_end == std::string_view::npos || !second.starts_with(kFilePrefix)) return request;
+  second = second.substr(kFilePrefix.size(), second_end - kFilePrefix.size());
+  if (second.size() > 2 * kLongestProjectPath) return request;
+  const std::optional<std::string> path = FromHex(second);
+  if (path && path->starts_with('/') && path->find('\0') == std::string::npos) {
+    request.project_path = *path;
+  }
+  return request;
+}
+
 std::string DefaultLockPath() {
   std::string problem;
   return DefaultLockPath(problem);
