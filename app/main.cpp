@@ -51,7 +51,12 @@ int Start(const CommandLine& command, int& argc, char** argv) {
 
   // Held until the process ends: one window per user. A second window start
   // hands its project file, if any, to the running window.
-  const std::string lock_path = tavolin::DefaultLockPath();
+  std::string lock_problem;
+  const std::string lock_path = tavolin::DefaultLockPath(lock_problem);
+  if (!lock_problem.empty()) {
+    std::fprintf(stderr, "tabulet: %s\n", lock_problem.c_str());
+    return tavolin::kExitOtherInstance;
+  }
   tavolin::InstanceLock lock(lock_path);
   if (!lock.Acquire()) {
     // A lock refused by an error says nothing about a running instance: no

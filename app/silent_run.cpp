@@ -43,7 +43,8 @@ class StderrReporter final : public RunReporter {
   // One line per folder, so that a scheduled run's mail names each; the run
   // still succeeds.
   void FolderUnreadable(std::string_view path) override {
-    Complain("cannot read the folder " + std::string(path) + "; its contents are not listed");
+    Complain("cannot read the folder " + std::string(path) +
+             "; its contents are not listed, and the pages an earlier run wrote stay");
   }
 };
 
@@ -156,6 +157,7 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
     if (request.show_progress) progress.emplace(work.Counters, project, stderr);
     outcome = work.Run();
   }
+  if (!outcome.RecordProblem.empty()) Complain(outcome.RecordProblem);
   if (outcome.PagesFailed) return kExitPageFailed;
   if (outcome.LayoutUnknown) {
     Complain("nothing generated: TABLE.MODE " + std::to_string(project.TABLE_MODE) +
@@ -164,7 +166,8 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
   }
   if (outcome.SourceUnreadable) {
     Complain("cannot read the source folder " + project.SOURCE_FOLDER +
-             "; the listing written is empty");
+             (outcome.PreviousKept ? "; the earlier listing is kept as it was"
+                                   : "; the listing written is empty"));
     return kExitSourceUnreadable;
   }
   return kExitOk;

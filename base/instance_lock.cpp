@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,32 @@ bool MakePrivateFolder(const std::string& path) {
   return IsPrivateFolder(path);
 }
 
+// The shared /tmp is used only through a folder that is the user's alone:
+// made by the user, mode 0700, not a link. Anything else there (another
+// user's folder or file, a folder others may write) is named, never used.
+std::string SharedFolderProblem(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) chmod(path.c_str(), 0700);  // whatever the umask
+  struct stat info {};
+  std::string what;
+  if (lstat(path.c_str(), &info) != 0) {
+    what = std::string("cannot be made (") + std::strerror(errno) + ")";
+  } else if (S_ISLNK(info.st_mode)) {
+    what = "is a symbolic link";
+  } else if (!S_ISDIR(info.st_mode)) {
+    what = "is not a folder";
+  } else if (info.st_uid != getuid()) {
+    what = "belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  } else if ((info.st_mode & 07777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    what = std::string("has mode ") + mode + ", not 0700";
+  } else {
+    return {};
+  }
+  return "no private folder for the single-instance lock: " + path + " " + what +
+         "; set XDG_RUNTIME_DIR to a folder only you may use (mode 0700), or remove " + path;
+}
+
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -45,7 +72,7 @@ std::string Environment(const char* name) {
 // user does: the session's runtime folder, when it exists and is ours, keeps
 // both on one lock. Without one, a folder of our own below the cache folder,
 // and only then one in /tmp, made by us and for us alone.
-std::string RuntimeFolder() {
+std::string RuntimeFolder(std::string& problem) {
   const std::string runtime = Environment("XDG_RUNTIME_DIR");
   if (runtime.starts_with('/') && IsPrivateFolder(runtime)) return runtime;
   const std::string session = "/run/user/" + std::to_string(getuid());
@@ -59,10 +86,8 @@ std::string RuntimeFolder() {
     mkdir(cache.c_str(), 0700);
     if (MakePrivateFolder(cache + "/tavolin")) return cache + "/tavolin";
   }
-  // Should another user have taken this name, the lock file's owner test
-  // refuses it with a message, rather than trusting that user's folder.
   const std::string shared = "/tmp/tavolin-" + std::to_string(getuid());
-  MakePrivateFolder(shared);
+  problem = SharedFolderProblem(shared);
   return shared;
 }
 
@@ -158,7 +183,15 @@ std::optional<ShowUiRequest> DecodeShowUiRequest(std::string_view bytes) {
   return request;
 }
 
-std::string DefaultLockPath() { return RuntimeFolder() + "/tavolin.lock"; }
+std::string DefaultLockPath() {
+  std::string problem;
+  return DefaultLockPath(problem);
+}
+
+std::string DefaultLockPath(std::string& problem) {
+  problem.clear();
+  return RuntimeFolder(problem) + "/tavolin.lock";
+}
 
 std::string ShowUiSocketPath(const std::string& lock_path) {
   std::string path = lock_path;

@@ -12,8 +12,11 @@ namespace tavolin {
 // Lock file and show-UI socket: tavolin.lock and tavolin.sock in the first
 // folder of these that is private to the user (a folder of the user's, which
 // nobody else may write): $XDG_RUNTIME_DIR, /run/user/UID, the cache folder's
-// tavolin/ (made when missing), else /tmp/tavolin-UID/ (made when missing).
+// tavolin/ (made when missing), else /tmp/tavolin-UID/ (made when missing),
+// used only when it is the user's own folder, mode 0700 and not a link:
+// otherwise `problem` says why, in one line naming XDG_RUNTIME_DIR.
 std::string DefaultLockPath();
+std::string DefaultLockPath(std::string& problem);
 std::string ShowUiSocketPath(const std::string& lock_path);
 
 class InstanceLock {

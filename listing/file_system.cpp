@@ -80,12 +80,24 @@ int OpenPath(const std::string& path) {
 
 // Fills `info` for one entry; false when the entry is not to be visited:
 // gone, unreadable, a dangling link, a link loop or a link to a folder.
-bool StatEntry(int folder, const char* name, unsigned char type, struct stat& info) {
+// `denied` tells that the entry itself could not be looked up for lack of
+// search permission on the folder (not that a link's target is out of reach).
+bool StatEntry(int folder, const char* name, unsigned char type, struct stat& info, bool& denied) {
+  denied = false;
   if (type != DT_LNK) {
-    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return false;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+      denied = errno == EACCES;
+      return false;
+    }
     if (!S_ISLNK(info.st_mode)) return true;
   }
-  if (fstatat(folder, name, &info, AT_NO_AUTOMOUNT) != 0) return false;
+  if (fstatat(folder, name, &info, AT_NO_AUTOMOUNT) != 0) {
+    struct stat link {};
+    denied = errno == EACCES &&
+             fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 &&
+             errno == EACCES;
+    return false;
+  }
   return !S_ISDIR(info.st_mode);
 }
 
@@ -104,13 +116,16 @@ struct LookedUp {
   const char* Name = nullptr;
   unsigned char Type = DT_UNKNOWN;
   bool Present = false;  // false: not to be visited
+  // The folder may be read but not searched (no x bit): no entry of it can
+  // be looked up, and the folder counts as unreadable.
+  bool Denied = false;
   mode_t Mode = 0;
   off_t Size = 0;
   time_t Modified = 0;
 
   void LookUp(int folder) {
     struct stat info {};
-    Present = StatEntry(folder, Name, Type, info);
+    Present = StatEntry(folder, Name, Type, info, Denied);
     Mode = info.st_mode;
     Size = info.st_size;
     Modified = info.st_mtim.tv_sec;
@@ -141,12 +156,15 @@ bool ForEachRecord(const char* buffer, size_t filled, Take take) {
 }
 
 // Looks up and visits one read's entries in turn; false when the visitor
-// stopped.
-bool VisitBatch(int folder, const char* buffer, size_t filled, const FolderVisitor& visit) {
+// stopped or an entry could not be looked up for lack of search permission
+// (`denied`).
+bool VisitBatch(int folder, const char* buffer, size_t filled, const FolderVisitor& visit,
+                bool& denied) {
   return ForEachRecord(buffer, filled, [&](const char* name, unsigned char type) {
     LookedUp entry{name, type};
     entry.LookUp(folder);
-    return !entry.Present || visit(entry.Entry());
+    denied = entry.Denied;
+    return !denied && (!entry.Present || visit(entry.Entry()));
   });
 }
 
@@ -170,7 +188,7 @@ class StatSharing {
     helper_.join();
   }
 
-  bool VisitBatch(const char* buffer, size_t filled, const FolderVisitor& visit) {
+  bool VisitBatch(const char* buffer, size_t filled, const FolderVisitor& visit, bool& denied) {
     entries_.clear();
     ForEachRecord(buffer, filled, [&](const char* name, unsigned char type) {
       entries_.push_back(LookedUp{name, type});
@@ -189,7 +207,8 @@ class StatSharing {
       changed_.wait(lock, [this] { return !pending_; });
     }
     for (const LookedUp& entry : entries_) {
-      if (entry.Present && !visit(entry.Entry())) return false;
+      denied = entry.Denied;
+      if (denied || (entry.Present && !visit(entry.Entry()))) return false;
     }
     return true;
   }
@@ -294,8 +313,11 @@ bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
     if (filled < 0) return false;
     if (filled == 0) return true;
     if (!first && !sharing && stat_helpers_ > 0) sharing = StartStatSharing(folder);
-    const bool go_on = sharing ? sharing->VisitBatch(buffer, static_cast<size_t>(filled), visit)
-                               : VisitBatch(folder, buffer, static_cast<size_t>(filled), visit);
+    bool denied = false;
+    const bool go_on = sharing
+                           ? sharing->VisitBatch(buffer, static_cast<size_t>(filled), visit, denied)
+                           : VisitBatch(folder, buffer, static_cast<size_t>(filled), visit, denied);
+    if (denied) return false;  // reported once, as a folder that cannot be read
     if (!go_on) return true;
   }
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <iterator>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,44 @@ class DateText {
   size_t size_ = 0;
 };
 
+// The time zone as tzset() last read it, for every thread.
+struct ZoneSnapshot {
+  bool known = false;
+  bool hasTz = false;
+  std::string zone;
+  long standardOffset = 0;
+};
+
+std::mutex& ZoneLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+ZoneSnapshot& Zone() {
+  static ZoneSnapshot zone;
+  return zone;
+}
+
+void ReadZone(ZoneSnapshot& zone) {
+  const char* tz = std::getenv("TZ");
+  tzset();
+  zone.known = true;
+  zone.hasTz = tz != nullptr;
+  zone.zone = tz != nullptr ? tz : "";
+  zone.standardOffset = -timezone;
+}
+
+// East of UTC, for the zone TZ names; read again only when TZ changed since.
+long ZoneStandardOffset(bool hasTz, const std::string& zone) {
+  const std::lock_guard guard(ZoneLock());
+  ZoneSnapshot& snapshot = Zone();
+  if (!snapshot.known || snapshot.hasTz != hasTz || (hasTz && snapshot.zone != zone)) {
+    ReadZone(snapshot);
+  }
+  return snapshot.standardOffset;
+}
+
+
 // The local zone's offsets, remembered per span of time. Asking the C library
 // for every one of a million file times is what makes listings slow; a tree's
 // times fall into few spans between daylight-saving changes.
@@ -231,16 +270,17 @@ class LocalOffsetCache {
   static constexpr int kMaxSteps = 96;  // about half a year each way
   static constexpr size_t kMaxSpans = 512;
 
-  // A changed TZ variable makes every remembered span void.
+  // A changed TZ variable makes every remembered span void. The zone is read
+  // from the process-wide snapshot: tzset() writes globals that other
+  // threads read, so only the snapshot calls it, under its lock.
   void RefreshZone() {
     const char* tz = std::getenv("TZ");
     const bool has_tz = tz != nullptr;
     if (known_ && has_tz == has_tz_ && (!has_tz || zone_ == tz)) return;
-    tzset();
     known_ = true;
     has_tz_ = has_tz;
     zone_ = has_tz ? tz : "";
-    standard_offset_ = -timezone;
+    standard_offset_ = ZoneStandardOffset(has_tz, zone_);
     spans_.clear();
     last_ = Span{0, 0, 0};
   }
@@ -310,6 +350,11 @@ LocalOffsetCache& OffsetCache() {
 }
 
 }  // namespace
+
+void PrepareTimeZone() {
+  const std::lock_guard guard(ZoneLock());
+  ReadZone(Zone());
+}
 
 std::string FormatThousands(uint64_t value, const CProject& project) {
   std::string out;

@@ -15,4 +15,8 @@ std::string FormatTotalSize(uint64_t bytes, const CProject& project);
 // Seconds since 1970-01-01 UTC; empty when the time cannot be broken down.
 std::string FormatDate(int64_t time, const CProject& project);
 
+// Reads the time zone (tzset) for every thread that formats dates: called
+// once before they start, as tzset() sets globals they would read.
+void PrepareTimeZone();
+
 }  // namespace tavolin

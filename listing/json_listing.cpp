@@ -74,8 +74,10 @@ class JsonWriter {
         links_(project),
         index_(tree.Folders) {}
 
-  bool Write(const std::string& path) {
-    if (!file_.Open(path)) return false;
+  bool Write(const std::string& path, int folder) {
+    const bool opened =
+        folder >= 0 ? file_.OpenAt(folder, project_.OUTPUT_TITLE + ".json") : file_.Open(path);
+    if (!opened) return false;
     buffer_.reserve(kFlushSize + kFlushSize / 4);
     WriteTop();
     if (Cancelled()) {
@@ -251,10 +253,10 @@ std::string IsoUtc(int64_t seconds) {
 }
 
 bool WriteJsonListing(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
-                      RunReporter& reporter) {
+                      RunReporter& reporter, int outputFolder) {
   const std::string path = JsonListingPath(project);
   JsonWriter writer(project, tree, cancel);
-  if (writer.Write(path)) return true;
+  if (writer.Write(path, outputFolder)) return true;
   cancel = true;
   reporter.FileNotWritten(path, writer.Error());
   return false;

@@ -28,7 +28,9 @@ std::string IsoUtc(int64_t seconds);
 
 // Writes the file; false (reported, run cancelled) when it cannot be written.
 // Nothing is written when the run is cancelled meanwhile.
+// With `outputFolder` (an open descriptor of the output folder) the file is
+// made in that folder, not by its path.
 bool WriteJsonListing(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
-                      RunReporter& reporter);
+                      RunReporter& reporter, int outputFolder = -1);
 
 }  // namespace tavolin

@@ -32,11 +32,24 @@ std::vector<std::string> WrittenFilePaths(const CProject& project, const Written
 
 std::string OutputRecordPath(const CProject& project);
 
-// After a complete run: removes what the earlier record names and this run
-// did not write (folders only when empty), then records this run's output.
-// After an incomplete run nothing is removed, and the record keeps the
-// earlier entries beside the new ones. Failures are not reported: at worst a
-// stale page stays. A record whose lines do not change is left untouched.
-void UpdateOutputRecord(const CProject& project, const WrittenOutput& written, bool complete);
+// Before the first page is put in place: the record names what the earlier
+// record named and what this run will write (`planned`, more is harmless),
+// so that the pages of a run killed before its end are still removed by the
+// next complete run.
+//
+// After a run, UpdateOutputRecord: after a complete run it removes what the
+// earlier record names and this run did not write (folders only when
+// empty), then records this run's output. After an incomplete run nothing is
+// removed, and the record keeps the earlier entries beside the new ones. A
+// record whose lines do not change is left untouched.
+//
+// Both work in the output folder `outputFolder` when it is given (an open
+// descriptor), else in the project's by its path. Only names of the exact
+// shapes a run writes are ever removed (output_record_names.h). Each returns
+// an empty text, or one line saying that the record cannot be written.
+std::string RecordPlannedOutput(const CProject& project, const WrittenOutput& planned,
+                                int outputFolder = -1);
+std::string UpdateOutputRecord(const CProject& project, const WrittenOutput& written, bool complete,
+                               int outputFolder = -1);
 
 }  // namespace tavolin

@@ -139,7 +139,13 @@ void PageHead::WriteStyleSheetFile() {
   styleSheetWritten_ = true;
   const std::string path = project_.OUTPUT_FOLDER + project_.OUTPUT_TITLE + ".css";
   ReplacingFile file;
-  const bool written = file.Open(path) && file.Write(StyleSheetFileText(styleSheet_)) &&
+  bool opened = false;
+  if (!outputFolderSet_) {
+    opened = file.Open(path);
+  } else if (outputFolder_ >= 0) {
+    opened = file.OpenAt(outputFolder_, project_.OUTPUT_TITLE + ".css");
+  }
+  const bool written = opened && file.Write(StyleSheetFileText(styleSheet_)) &&
                        file.Commit() != ReplacingFile::Outcome::kFailed;
   if (written) {
     styleSheetPath_ = path;
@@ -147,7 +153,9 @@ void PageHead::WriteStyleSheetFile() {
   }
   // The pages would link to a missing or stale style sheet: not a complete run.
   failed_ = true;
-  reporter_.FileNotWritten(path, file.error());
+  const std::string reason =
+      outputFolderSet_ && outputFolder_ < 0 ? SystemReason(outputFolderError_) : file.error();
+  reporter_.FileNotWritten(path, reason);
 }
 
 }  // namespace tavolin

@@ -45,6 +45,13 @@ class PageHead {
   // The style sheet file put in place (or found unchanged) in this run; empty
   // when none was written.
   const std::string& StyleSheetPath() const { return styleSheetPath_; }
+  // The style sheet file is then made in this open folder (-1: it could not
+  // be opened, for `error`), not by its path.
+  void SetOutputFolder(int folder, int error) {
+    outputFolder_ = folder;
+    outputFolderError_ = error;
+    outputFolderSet_ = true;
+  }
 
  private:
   void WriteStyleSheetFile();
@@ -55,6 +62,9 @@ class PageHead {
   bool styleSheetWritten_ = false;
   bool failed_ = false;
   std::string styleSheetPath_;
+  bool outputFolderSet_ = false;
+  int outputFolder_ = -1;
+  int outputFolderError_ = 0;
 };
 
 }  // namespace tavolin

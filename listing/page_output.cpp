@@ -19,7 +19,23 @@ PageOutput::~PageOutput() { file_.Abandon(); }
 
 bool PageOutput::OpenOutput(const std::string& path) {
   if (IsOpen()) return false;
-  if (!file_.Open(path)) {
+  return Opened(file_.Open(path), path);
+}
+
+bool PageOutput::OpenOutput(const std::string& path, int folder, int folderError,
+                            const std::string& name) {
+  if (IsOpen()) return false;
+  if (folder < 0) {
+    reporter_.FileNotOpened(path, SystemReason(folderError));
+    cancel_ = true;
+    failed_ = true;
+    return false;
+  }
+  return Opened(file_.OpenAt(folder, name), path);
+}
+
+bool PageOutput::Opened(bool opened, const std::string& path) {
+  if (!opened) {
     reporter_.FileNotOpened(path, file_.error());
     cancel_ = true;
     failed_ = true;

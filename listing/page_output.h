@@ -26,6 +26,10 @@ class PageOutput {
   // cannot be made: that is reported with the system's reason, cancels the run
   // and counts as a failure.
   bool OpenOutput(const std::string& path);
+  // The same for the file `name` in the open folder `folder` (shown as
+  // `path`); a folder that could not be opened (-1) fails with
+  // `folderError`'s reason.
+  bool OpenOutput(const std::string& path, int folder, int folderError, const std::string& name);
   // Every "\n" becomes "\r\n". False (text dropped) when no page is open or the
   // page has met a write error.
   bool WriteText(std::string_view text);
@@ -50,6 +54,7 @@ class PageOutput {
   size_t PagesUnchanged() const { return unchanged_; }
 
  private:
+  bool Opened(bool opened, const std::string& path);
   void Flush();
   void WriteFailed();
 

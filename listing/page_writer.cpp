@@ -38,7 +38,9 @@ PageWriter::PageWriter(const CProject& project, const RunEnvironment& environmen
       links_(project),
       head_(project, reporter),
       output_(cancel, reporter),
-      threads_(std::max(threads, 1u)) {
+      threads_(std::max(threads, 1u)),
+      outputFolders_(std::make_shared<OutputFolders>(project.OUTPUT_FOLDER)) {
+  head_.SetOutputFolder(outputFolders_->Main(), outputFolders_->MainError());
   modern_ = ModernLookOn(project);
   filterSort_ = FilterSortOn(project);
   sizeShown_ = !ColumnHidden(project.TABLE_WSIZE);
@@ -120,24 +122,24 @@ bool PageWriter::PagePerFolder() const {
 }
 
 bool PageWriter::WriteSinglePage() {
-  if (!output_.OpenOutput(links_.MainPagePath())) return false;
+  if (!OpenMainPage()) return false;
   output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
   output_.WriteText(kBodyStart);
   WriteFolderSection(kRootId);
   WriteFooter();
   WritePageEnd();
-  mainPageInPlace_ = output_.ClosePage();
+  MainPageClosed(output_.ClosePage());
   return true;
 }
 
 bool PageWriter::WriteFolderPages() {
-  if (!output_.OpenOutput(links_.MainPagePath())) return false;
+  if (!OpenMainPage()) return false;
   output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
   output_.WriteText(kBodyStart);
   WriteFolderSection(kRootId);
   // The root's section closes the main page; without a listed file the page
   // stays as it is, without footer and end.
-  if (output_.IsOpen()) mainPageInPlace_ = output_.ClosePage();
+  if (output_.IsOpen()) MainPageClosed(output_.ClosePage());
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "listing/folder_path_texts.h"
 #include "listing/links.h"
+#include "listing/output_folders.h"
 #include "listing/output_record.h"
 #include "listing/page_head.h"
 #include "listing/page_output.h"
@@ -76,6 +77,16 @@ class PageWriter {
   // The pages, style sheet and bucket folders this run put in place so far.
   WrittenOutput Written() const;
   size_t PagesUnchanged() const { return output_.PagesUnchanged() + helperPagesUnchanged_; }
+  // At most what the run will put in place: the main page, the style sheet,
+  // the page of every folder with a listed file and the bucket folders.
+  // Recorded before the first page is written.
+  WrittenOutput Planned() const;
+  // The output folder and bucket folders as the writer holds them open: the
+  // listing file and the record go there too.
+  std::shared_ptr<const OutputFolders> Folders() const { return outputFolders_; }
+  // Called once the main page is in place, before any folder page: lets a
+  // test change the output folder at that moment.
+  void OnMainPageInPlace(std::function<void()> hook) { mainPageHook_ = std::move(hook); }
 
  private:
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
@@ -137,7 +148,8 @@ class PageWriter {
   void WriteHeading(const CFolderNode& folder);
   void WriteSummary(const CFolderNode& folder);
   void CreateBucketFolders();
-  bool MakeBucketFolder(const std::string& path);
+  bool OpenMainPage();
+  void MainPageClosed(bool inPlace);
   void AppendRow(std::string& out, RowKind kind, const CellTexts& texts,
                  const RowExtras& extras = {}) const;
   void WriteRow(RowKind kind, const CellTexts& texts, const RowExtras& extras = {});
@@ -183,8 +195,10 @@ class PageWriter {
   std::vector<bool> pageInPlace_;
   size_t helperPagesUnchanged_ = 0;
   bool helpersFailed_ = false;
-  std::vector<std::string> bucketFolders_;
+  // Held open for the run, shared with the helpers once the buckets are open.
+  std::shared_ptr<OutputFolders> outputFolders_;
   bool bucketFailed_ = false;
+  std::function<void()> mainPageHook_;
 
   // The path below the source of the folder being written: "/", "/Photos/".
   std::string relPath_;

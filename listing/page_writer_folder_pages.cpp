@@ -1,8 +1,7 @@
 // Folder pages: opening and closing a folder's page, its head, the bucket
 // folders of layout 3, and what the run put in place.
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 
 #include "listing/filter_sort_script.h"
 #include "listing/html_escape.h"
@@ -23,10 +22,27 @@ using page_markup::PageLines;
 
 }  // namespace
 
+namespace {
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+bool PageWriter::OpenMainPage() {
+  const std::string path = links_.MainPagePath();
+  return output_.OpenOutput(path, outputFolders_->Main(), outputFolders_->MainError(),
+                            FileNameOf(path));
+}
+
+void PageWriter::MainPageClosed(bool inPlace) {
+  mainPageInPlace_ = inPlace;
+  if (mainPageHook_) mainPageHook_();
+}
+
 void PageWriter::ClosePageOf(size_t position) {
   const bool inPlace = output_.ClosePage();
   if (folders_[position].Id == kRootId) {
-    mainPageInPlace_ = inPlace;
+    MainPageClosed(inPlace);
   } else if (inPlace) {
     pageInPlace_[position] = true;
   }
@@ -35,7 +51,11 @@ void PageWriter::ClosePageOf(size_t position) {
 // The head differs from page to page only by the folder's path in the title,
 // which is written from the path texts kept from the previous folder.
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
-  if (!output_.OpenOutput(links_.FolderPagePath(folder.Id))) return false;
+  const std::string path = links_.FolderPagePath(folder.Id);
+  const int place =
+      project_.TABLE_MODE == 3 ? outputFolders_->Bucket(folder.Id / 1000) : outputFolders_->Main();
+  const int error = project_.TABLE_MODE == 3 ? ENOENT : outputFolders_->MainError();
+  if (!output_.OpenOutput(path, place, error, FileNameOf(path))) return false;
   if (folderHeadStart_.empty()) PrepareFolderPageHead();
   pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
   output_.WriteConverted(folderHeadStart_);
@@ -56,34 +76,25 @@ void PageWriter::PrepareFolderPageHead() {
   folderHeadEnd_ = PageLines(parts.afterTitle);
 }
 
-// Bucket folders for every id up to the largest listed one. Failures to make
-// one are left to the page opening, which reports them; a bucket folder that
-// exists as a link, or as anything but a folder, is never entered: that stops
-// the run's writing like a page that cannot be opened.
+// Bucket folders for every id up to the largest listed one, made and held
+// open before any folder page is written (the helpers only read them). A
+// bucket folder that exists as a link, or as anything but a folder, is never
+// entered: that stops the run's writing like a page that cannot be opened.
 void PageWriter::CreateBucketFolders() {
   uint64_t largest = 0;
   for (const CFolderNode& folder : folders_) {
     if (IsListed(folder)) largest = std::max(largest, folder.Id);
   }
   if (largest <= 1) return;
-  if (!MakeBucketFolder(links_.BucketRootPath())) return;
-  for (uint64_t bucket = 0; bucket <= largest / 1000; ++bucket) {
-    if (!MakeBucketFolder(links_.BucketFolderPath(bucket))) return;
-  }
-}
-
-bool PageWriter::MakeBucketFolder(const std::string& path) {
-  ::mkdir(path.c_str(), 0777);
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return true;
-  if (S_ISDIR(info.st_mode)) {
-    bucketFolders_.push_back(path);
-    return true;
-  }
+  std::string path;
+  int error = 0;
+  if (outputFolders_->OpenBuckets(links_, largest / 1000, path, error)) return;
   bucketFailed_ = true;
   cancel_ = true;
-  reporter_.FileNotOpened(path, "not a folder: a bucket folder is never entered through a link");
-  return false;
+  const std::string reason = error == ENOTDIR
+                                 ? "not a folder: a bucket folder is never entered through a link"
+                                 : SystemReason(error);
+  reporter_.FileNotOpened(path, reason);
 }
 
 // Folder pages by id; a folder whose id lies outside the list's range (never
@@ -102,8 +113,33 @@ WrittenOutput PageWriter::Written() const {
       written.files.push_back(links_.FolderPagePath(id));
     }
   }
-  written.folders = bucketFolders_;
+  written.folders = outputFolders_->BucketPaths(links_);
   return written;
+}
+
+WrittenOutput PageWriter::Planned() const {
+  WrittenOutput planned;
+  planned.files.push_back(links_.MainPagePath());
+  if (project_.CSS_EXTERN == "Y") planned.files.push_back(links_.StyleSheetPath());
+  if (!PagePerFolder()) return planned;
+  planned.folderPages.assign(folders_.size() + 1, false);
+  uint64_t largest = 0;
+  for (const CFolderNode& folder : folders_) {
+    if (folder.Id == kRootId || folder.TotalFiles == 0) continue;
+    largest = std::max(largest, folder.Id);
+    if (folder.Id < planned.folderPages.size()) {
+      planned.folderPages[folder.Id] = true;
+    } else {
+      planned.files.push_back(links_.FolderPagePath(folder.Id));
+    }
+  }
+  if (project_.TABLE_MODE == 3 && largest > 1) {
+    planned.folders.push_back(links_.BucketRootPath());
+    for (uint64_t bucket = 0; bucket <= largest / 1000; ++bucket) {
+      planned.folders.push_back(links_.BucketFolderPath(bucket));
+    }
+  }
+  return planned;
 }
 
 std::string PageWriter::Head(std::string_view title, std::string_view base) {

@@ -47,7 +47,8 @@ PageWriter::PageWriter(const PageWriter& main, RunReporter& reporter, HelperKey)
       dateShown_(main.dateShown_),
       modern_(main.modern_),
       filterSort_(main.filterSort_),
-      index_(main.index_) {
+      index_(main.index_),
+      outputFolders_(main.outputFolders_) {
   written_.assign(folders_.size(), false);
   pageInPlace_.assign(folders_.size(), false);
 }

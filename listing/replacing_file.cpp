@@ -1,6 +1,8 @@
 #include "listing/replacing_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +18,32 @@ constexpr size_t kCopyChunk = size_t{1} << 20;
 
 // Temporary names are unique per process and call, so two runs writing the
 // same folder at once never share one.
-std::string TemporaryName(const std::string& folder) {
+constexpr std::string_view kTemporaryStart = ".tavolin-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::string TemporaryName() {
   static std::atomic<uint64_t> counter{0};
-  return folder + ".tavolin-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-         ".tmp";
+  return std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" +
+         std::to_string(++counter) + std::string(kTemporaryEnd);
+}
+
+bool Digits(std::string_view text) {
+  return !text.empty() && text.size() <= 19 &&
+         text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id of a temporary name ".tavolin-PID-N.tmp", or 0.
+pid_t TemporaryOwner(std::string_view name) {
+  if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return 0;
+  name.remove_prefix(kTemporaryStart.size());
+  name.remove_suffix(kTemporaryEnd.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !Digits(name.substr(0, dash)) ||
+      !Digits(name.substr(dash + 1))) {
+    return 0;
+  }
+  const unsigned long long pid = std::stoull(std::string(name.substr(0, dash)));
+  return pid > 0 && pid <= 0x3fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
 // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
@@ -41,15 +65,30 @@ std::string SystemReason(int error_number) { return std::strerror(error_number);
 
 bool ReplacingFile::Open(const std::string& path) {
   Abandon();
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  ownFolder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (ownFolder_ < 0) return Fail(SystemReason(errno));
+  folder_ = ownFolder_;
+  return Begin(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+bool ReplacingFile::OpenAt(int folder, const std::string& name) {
+  Abandon();
+  folder_ = folder;
+  return Begin(name);
+}
+
+bool ReplacingFile::Begin(const std::string& name) {
   error_.clear();
   writeFailed_ = false;
   matched_ = 0;
   oldSize_ = 0;
   targetAbsent_ = false;
-  path_ = path;
-  const size_t slash = path.rfind('/');
-  folder_ = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-  if (!OpenOldForComparison(path)) return false;
+  name_ = name;
+  if (folder_ < 0) return Fail(SystemReason(EBADF));
+  if (!OpenOldForComparison()) return false;
   if (old_ < 0 && !OpenTemporary()) return false;
   open_ = true;
   return true;
@@ -57,16 +96,16 @@ bool ReplacingFile::Open(const std::string& path) {
 
 // A link is replaced by the new file, never followed; a folder, a device or a
 // FIFO at the path is never replaced.
-bool ReplacingFile::OpenOldForComparison(const std::string& path) {
+bool ReplacingFile::OpenOldForComparison() {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
+  if (::fstatat(folder_, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     targetAbsent_ = errno == ENOENT;
     return targetAbsent_ ? true : Fail(SystemReason(errno));
   }
   if (S_ISLNK(info.st_mode)) return true;
   if (S_ISDIR(info.st_mode)) return Fail(SystemReason(EISDIR));
   if (!S_ISREG(info.st_mode)) return Fail("not a regular file");
-  old_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  old_ = ::openat(folder_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (old_ < 0) return true;  // unreadable: simply replaced
   if (::fstat(old_, &info) != 0 || !S_ISREG(info.st_mode)) CloseOld();
   oldSize_ = static_cast<uint64_t>(info.st_size);
@@ -77,7 +116,7 @@ bool ReplacingFile::OpenTemporary() {
   // An unnamed file gets its name through /proc; without it, a named one.
   static const bool unnamedUsable = ::access("/proc/self/fd", X_OK) == 0;
   if (unnamedUsable) {
-    temp_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    temp_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (temp_ >= 0) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       return Fail(SystemReason(errno));
@@ -85,10 +124,11 @@ bool ReplacingFile::OpenTemporary() {
   }
   // A file system without unnamed files: a hidden temporary name instead.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = TemporaryName(folder_);
-    temp_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string name = TemporaryName();
+    temp_ =
+        ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (temp_ >= 0) {
-      tempPath_ = name;
+      tempName_ = name;
       return true;
     }
     if (errno != EEXIST) break;
@@ -169,7 +209,7 @@ ReplacingFile::Outcome ReplacingFile::Commit() {
     Abandon();
     return Outcome::kFailed;
   }
-  open_ = false;
+  Abandon();  // nothing is left to drop: only the folder is let go
   return Outcome::kReplaced;
 }
 
@@ -178,14 +218,14 @@ ReplacingFile::Outcome ReplacingFile::Commit() {
 // ordinary way is taken. Saves a name and a rename for every new page.
 bool ReplacingFile::LinkWhereAbsent(const std::string& self) {
   if (!targetAbsent_ ||
-      ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      ::linkat(AT_FDCWD, self.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     return false;
   }
   const int fd = temp_;
   temp_ = -1;
   if (::close(fd) != 0 && errno != EINTR) {
     const int reason = errno;
-    ::unlink(path_.c_str());  // its bytes may not all have arrived
+    ::unlinkat(folder_, name_.c_str(), 0);  // its bytes may not all have arrived
     writeFailed_ = true;
     Fail(SystemReason(reason));
   }
@@ -195,26 +235,28 @@ bool ReplacingFile::LinkWhereAbsent(const std::string& self) {
 // An unnamed file gets a temporary name first: a rename is the only step that
 // replaces the old file in one go.
 bool ReplacingFile::PutInPlace() {
-  std::string named = tempPath_;
+  std::string named = tempName_;
   if (named.empty()) {
     const std::string self = "/proc/self/fd/" + std::to_string(temp_);
     if (LinkWhereAbsent(self)) return !writeFailed_;
     for (int attempt = 0; attempt < 100 && named.empty(); ++attempt) {
-      const std::string name = TemporaryName(folder_);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      const std::string name = TemporaryName();
+      if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         named = name;
       } else if (errno != EEXIST) {
         return Fail(SystemReason(errno));
       }
     }
     if (named.empty()) return Fail(SystemReason(EEXIST));
-    tempPath_ = named;
+    tempName_ = named;
   }
   const int fd = temp_;
   temp_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return Fail(SystemReason(errno));
-  if (::rename(named.c_str(), path_.c_str()) != 0) return Fail(SystemReason(errno));
-  tempPath_.clear();
+  if (::renameat(folder_, named.c_str(), folder_, name_.c_str()) != 0) {
+    return Fail(SystemReason(errno));
+  }
+  tempName_.clear();
   return true;
 }
 
@@ -223,13 +265,32 @@ void ReplacingFile::Abandon() {
   CloseOld();
   if (temp_ >= 0) ::close(temp_);
   temp_ = -1;
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  tempPath_.clear();
+  if (!tempName_.empty() && folder_ >= 0) ::unlinkat(folder_, tempName_.c_str(), 0);
+  tempName_.clear();
+  if (ownFolder_ >= 0) ::close(ownFolder_);
+  ownFolder_ = -1;
+  folder_ = -1;
 }
 
 void ReplacingFile::CloseOld() {
   if (old_ >= 0) ::close(old_);
   old_ = -1;
+}
+
+void RemoveDeadTemporaries(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const pid_t owner = TemporaryOwner(entry->d_name);
+    if (owner == 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 bool ReplacingFile::Fail(std::string reason) {

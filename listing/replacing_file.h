@@ -1,6 +1,7 @@
 // A file replaced as a whole. The new bytes go to a file without a name in the
 // same folder, which takes the old file's place by a rename only once it is
-// complete (where there was no file, by a link that fails if one appeared): the path always holds either the old or the new complete file,
+// complete (where there was no file, by a link that fails if one appeared):
+// the path always holds either the old or the new complete file,
 // also when the run is killed, the disk fills up or two runs write at once. A
 // symbolic link at the path is replaced, never written through. While the new
 // bytes equal the old file's nothing is written at all, not even a new file
@@ -27,6 +28,11 @@ class ReplacingFile {
   // Where an old file is compared, the new one is made only once the bytes
   // differ, and a failure to make it is a write error.
   bool Open(const std::string& path);
+  // The same for the file `name` in the open folder `folder`, which must stay
+  // open until the file is committed or abandoned. Every step is taken
+  // relative to it, so a folder swapped for a link meanwhile is never written
+  // through.
+  bool OpenAt(int folder, const std::string& name);
   // False on a write error (the file stays open until Commit or Abandon).
   bool Write(std::string_view data);
   // Puts the new file in place, unless it equals the old one.
@@ -38,24 +44,26 @@ class ReplacingFile {
   const std::string& error() const { return error_; }
 
  private:
-  bool OpenOldForComparison(const std::string& path);
+  bool OpenOldForComparison();
   bool OpenTemporary();
   bool Diverge();
   bool Append(std::string_view data);
   bool PutInPlace();
+  bool Begin(const std::string& name);
   bool LinkWhereAbsent(const std::string& self);
   void CloseOld();
   bool Fail(std::string reason);
 
-  std::string path_;
-  std::string folder_;
+  std::string name_;  // in folder_
+  int folder_ = -1;
+  int ownFolder_ = -1;  // folder_ when Open opened it
   bool open_ = false;
   int old_ = -1;          // the existing file, while the new bytes still match it
   uint64_t oldSize_ = 0;
   uint64_t matched_ = 0;  // bytes of the old file the new ones have matched so far
   bool targetAbsent_ = false;  // nothing was at the path when the file was opened
   int temp_ = -1;
-  std::string tempPath_;  // a named temporary file where unnamed ones are not supported
+  std::string tempName_;  // in folder_, while the new file has a temporary name
   bool writeFailed_ = false;
   std::string compare_;
   std::string error_;
@@ -63,5 +71,10 @@ class ReplacingFile {
 
 // The system's reason for `error_number`, as in "Permission denied".
 std::string SystemReason(int error_number);
+
+// Removes the temporary files ".tavolin-PID-N.tmp" in `folder` whose process
+// no longer exists (a run killed between naming a new file and renaming it).
+// Those of running processes stay: another run may be writing them.
+void RemoveDeadTemporaries(int folder);
 
 }  // namespace tavolin

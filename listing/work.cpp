@@ -1,11 +1,15 @@
 #include "listing/work.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include "listing/format.h"
 #include "listing/json_listing.h"
+#include "listing/links.h"
 #include "listing/output_record.h"
 #include "listing/page_writer.h"
 #include "listing/processors.h"
@@ -66,14 +70,33 @@ void CWork::ReportUnreadable(const FolderTree& tree) {
   }
 }
 
+bool CWork::KeepsEarlierListing(const FolderTree& tree) const {
+  if (!tree.SourceUnreadable) return false;
+  struct stat info {};
+  return ::lstat(Links(project_).MainPagePath().c_str(), &info) == 0 ||
+         ::lstat(OutputRecordPath(project_).c_str(), &info) == 0;
+}
+
+void CWork::NoteRecordProblem(RunOutcome& outcome, std::string problem) {
+  if (problem.empty() || !outcome.RecordProblem.empty()) return;
+  outcome.RecordProblem = std::move(problem);
+}
+
 RunOutcome CWork::Run() {
   RunOutcome outcome;
   Counters.Phase = RunPhase::kReading;
+  // The time zone is read here, once, before any thread formats a date.
+  PrepareTimeZone();
   const std::optional<WrittenOutput> written = ScanAndWrite(outcome);
   ReturnFreedMemory();
   if (written) {
-    UpdateOutputRecord(project_, *written, !Cancel.load() && !outcome.PagesFailed);
+    const bool complete = !Cancel.load() && !outcome.PagesFailed && !someFolderUnreadable_;
+    const int folder = folders_ ? folders_->Main() : -1;
+    if (!folders_ || folder >= 0) {
+      NoteRecordProblem(outcome, UpdateOutputRecord(project_, *written, complete, folder));
+    }
   }
+  folders_.reset();
   outcome.Cancelled = Cancel.load() && !outcome.PagesFailed;
   Counters.Phase = RunPhase::kEnded;
   return outcome;
@@ -84,7 +107,12 @@ RunOutcome CWork::Run() {
 std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
   outcome.SourceUnreadable = tree.SourceUnreadable;
+  someFolderUnreadable_ = !tree.UnreadableFolders.empty();
   ReportUnreadable(tree);
+  // A source that is not there (a disk or share missing at the hour of a
+  // scheduled run) says nothing about the listing: the earlier one stays.
+  outcome.PreviousKept = KeepsEarlierListing(tree);
+  if (outcome.PreviousKept) return std::nullopt;
   SortFolders(tree, project_.SORT_FOLDERS);
   SortFiles(tree, project_.SORT_FILES);
 
@@ -94,6 +122,12 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   Counters.Phase = RunPhase::kWriting;
   PageWriter writer(project_, environment_, tree, Cancel, reporter_,
                     ProcessorsAllowed(kMostWriterThreads));
+  folders_ = writer.Folders();
+  if (folders_->Main() >= 0) {
+    WrittenOutput planned = writer.Planned();
+    if (JsonListingOn(project_)) planned.files.push_back(JsonListingPath(project_));
+    NoteRecordProblem(outcome, RecordPlannedOutput(project_, planned, folders_->Main()));
+  }
   if (mode == 0 || mode == 1) {
     writer.WriteSinglePage();
   } else {
@@ -106,7 +140,7 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   outcome.NothingWritten = outcome.PagesWritten == 0;
   // In the record, so that turning the listing off removes it again.
   if (!Cancel.load() && JsonListingOn(project_)) {
-    if (WriteJsonListing(project_, tree, Cancel, reporter_)) {
+    if (WriteJsonListing(project_, tree, Cancel, reporter_, folders_->Main())) {
       written.files.push_back(JsonListingPath(project_));
     } else {
       outcome.PagesFailed = true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace tavolin {
 struct CProject;
 class FileSystem;
 struct FolderTree;
+class OutputFolders;
 
 // What a run is doing, for a progress display: page writing moves no counter
 // of its own and must not look frozen.
@@ -80,7 +82,10 @@ namespace tavolin {
 
 struct RunOutcome {
   bool PagesFailed = false;       // a page or the style sheet could not be written
-  bool SourceUnreadable = false;  // the source folder could not be read: empty listing
+  // The source folder could not be read: the earlier listing was kept as it
+  // was (PreviousKept), or, where there was none, an empty one written.
+  bool SourceUnreadable = false;
+  bool PreviousKept = false;
   bool Cancelled = false;
   bool LayoutUnknown = false;     // TABLE_MODE is no known layout: nothing was written
   // No page was put in place (unknown layout, cancelled, or the main page
@@ -88,6 +93,9 @@ struct RunOutcome {
   bool NothingWritten = true;
   size_t PagesWritten = 0;    // pages and style sheet put in place or found unchanged
   size_t PagesUnchanged = 0;  // of these, left untouched because their bytes were equal
+  // One line when the output record could not be written (the pages were):
+  // pages an earlier run wrote and no run writes any more may then stay.
+  std::string RecordProblem;
 };
 
 // The run object: owns the counters and the cancel flag, and the tree while it
@@ -107,9 +115,19 @@ class CWork {
 
  private:
   void ReportUnreadable(const FolderTree& tree);
+  // Where the source folder could not be read: true when an earlier listing
+  // lies in the output folder, which then stays as it is.
+  bool KeepsEarlierListing(const FolderTree& tree) const;
+  void NoteRecordProblem(RunOutcome& outcome, std::string problem);
   // Scans, sorts and writes the pages; nothing when no page was to be
   // written (unknown layout, cancelled scan).
   std::optional<WrittenOutput> ScanAndWrite(RunOutcome& outcome);
+
+  // The output folders as the page writer held them open, for the record.
+  std::shared_ptr<const OutputFolders> folders_;
+  // A sub-folder could not be read: its earlier pages stay, so the run
+  // removes nothing.
+  bool someFolderUnreadable_ = false;
 
   const CProject& project_;
   const RunEnvironment environment_;

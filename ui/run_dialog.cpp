@@ -43,6 +43,8 @@ constexpr int kPhaseReading = 710;
 constexpr int kPhaseWriting = 711;
 constexpr int kPhaseStopping = 712;
 constexpr int kOutputFileCaption = 735;
+constexpr int kSourceUnreadableKept = 790;
+constexpr int kRecordUnwritable = 791;
 
 // How often the counters are read while the worker runs: twice within the
 // 200 ms a person should never wait for a sign of progress, so a late tick on a
@@ -335,9 +337,14 @@ void CWorkDialog::OnCloseTimer() {
 void CWorkDialog::ReportAfterRun() {
   if (work_->Cancel.load() || !outcome_ || outcome_->Cancelled || outcome_->PagesFailed) return;
   if (outcome_->SourceUnreadable) {
+    const int text = outcome_->PreviousKept ? kSourceUnreadableKept : kSourceUnreadable;
     services_.ShowCritical(lang_.Text(kCaption),
-                           WithValue(lang_.Text(kSourceUnreadable), run_project_.SOURCE_FOLDER));
+                           WithValue(lang_.Text(text), run_project_.SOURCE_FOLDER));
     return;
+  }
+  if (!outcome_->RecordProblem.empty()) {
+    services_.ShowInformation(lang_.Text(kCaption),
+                              WithValue(lang_.Text(kRecordUnwritable), outcome_->RecordProblem));
   }
   if (outcome_->LayoutUnknown) {
     services_.ShowInformation(

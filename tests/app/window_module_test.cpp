@@ -1,11 +1,13 @@
 // The program started without a display: the window says so and ends, the
 // silent run works as ever. Run with an empty environment, as cron does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/silent_run.h"
@@ -148,26 +150,52 @@ class CurrentFolder {
 TEST_F(NoDisplayStart, BadWindowModuleEndsWithOneLineNamingIt) {
   struct Case {
     const char* name;
-    fs::path module;  // copied in as the module; empty: none
+    std::function<void(const fs::path& module)> make;  // nothing made: no module
     const char* says;
   };
-  const fs::path garbage = root_ / "garbage";
-  std::ofstream(garbage) << "not a library";
+  const fs::path good = TAVOLIN_OTHER_BUILD_MODULE;
+  const auto copy = [good](const fs::path& module) { fs::copy_file(good, module); };
+  const auto copyWith = [copy](std::function<void(const fs::path&)> change) {
+    return [copy, change](const fs::path& module) {
+      copy(module);
+      change(module);
+    };
+  };
   const Case cases[] = {
-      {"missing", {}, "is missing"},
-      {"garbage", garbage, "cannot be loaded"},
-      {"other build", TAVOLIN_OTHER_BUILD_MODULE, "belongs to another build (0.0.1/0"},
+      {"missing", [](const fs::path&) {}, "is missing"},
+      {"foreign",
+       [](const fs::path& m) {
+         std::ofstream(m) << "not a library";
+         ::chmod(m.c_str(), 0644);
+       },
+       "is not a shared library"},
+      {"zero bytes",
+       [](const fs::path& m) {
+         std::ofstream{m};
+         ::chmod(m.c_str(), 0644);
+       },
+       "is empty"},
+      {"cut short", copyWith([](const fs::path& m) { fs::resize_file(m, fs::file_size(m) / 2); }),
+       "is cut short"},
+      {"FIFO", [](const fs::path& m) { ::mkfifo(m.c_str(), 0644); }, "is not a regular file"},
+      {"link", [good](const fs::path& m) { fs::create_symlink(good, m); }, "is a symbolic link"},
+      {"group-writable", copyWith([](const fs::path& m) { ::chmod(m.c_str(), 0664); }),
+       "may be changed by other users (mode 0664)"},
+      {"other owner", copyWith([](const fs::path& m) { (void)::chown(m.c_str(), 4242, 4242); }),
+       "belongs to another user (uid 4242)"},
+      {"other build", copy, "belongs to another build (0.0.1/0"},
   };
   // A good module in the current folder and on the library path must not be taken.
   const CurrentFolder in_build(TAVOLIN_BINARY_DIR);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "other owner" && ::getuid() != 0) continue;
     const fs::path folder = root_ / "program";
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::copy_file(fs::path(TAVOLIN_BINARY_DIR) / "tabulet", folder / "tabulet");
     const fs::path module = folder / kWindowModuleFile;
-    if (!c.module.empty()) fs::copy_file(c.module, module);
+    c.make(module);
     const std::string environment =
         "DISPLAY=:7391 LD_LIBRARY_PATH=" + Quote(TAVOLIN_BINARY_DIR) + " ";
     EXPECT_EQ(Run("", environment, (folder / "tabulet").string()), kExitWindowModule);

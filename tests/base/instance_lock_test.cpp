@@ -1,17 +1,19 @@
 #include "base/instance_lock.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,6 +197,70 @@ TEST(InstanceLock, ForeignSocketIsNotAsked) {
   ASSERT_EQ(::chown(socket_path.c_str(), 65534, 65534), 0);
   EXPECT_FALSE(SendShowUiRequest(socket_path));
   close(listener);
+}
+
+// The /tmp fallback as a second user (nobody, through setpriv), at a window
+// start without a display: used only when it is that user's own folder, mode
+// 0700 and not a link (the start then ends for want of a display); anything
+// else there is named on one line with the setting that avoids it.
+TEST(InstanceLock, SharedFallbackIsUsedOnlyWhenPrivate) {
+  if (::getuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run as a second user";
+  }
+  constexpr uid_t kNobody = 65534;
+  const std::string shared = "/tmp/tavolin-" + std::to_string(kNobody);
+  if (std::filesystem::exists("/run/user/" + std::to_string(kNobody))) {
+    GTEST_SKIP() << "the second user has a runtime folder";
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* says;  // empty: the folder is used
+  };
+  const auto folder = [&](uid_t owner, mode_t mode) {
+    return [=] {
+      ::mkdir(shared.c_str(), mode);
+      ::chmod(shared.c_str(), mode);
+      (void)::chown(shared.c_str(), owner, owner);
+    };
+  };
+  const Case cases[] = {
+      {"another user's folder", folder(0, 0700), "belongs to another user (uid 0)"},
+      {"open to all", folder(kNobody, 0777), "has mode 0777, not 0700"},
+      {"a link", [&] { std::filesystem::create_directory_symlink("/tmp", shared); },
+       "is a symbolic link"},
+      {"a file", [&] { std::ofstream(shared) << "x"; }, "is not a folder"},
+      {"missing", [] {}, ""},
+  };
+  TempFolder home{"tavolin-lock"};
+  ::chmod(home.Path().c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(shared);
+    c.make();
+    const std::string err = home.Slash() + "stderr.txt";
+    const std::string command =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
+        "HOME=/nonexistent " +
+        std::string(TAVOLIN_BINARY_DIR) + "/tabulet 2>" + err;
+    const int status = std::system(command.c_str());
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::string(c.says).empty()) {
+      EXPECT_NE(WEXITSTATUS(status), 4) << text;
+      struct stat info {};
+      ASSERT_EQ(::lstat(shared.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISDIR(info.st_mode));
+      EXPECT_EQ(info.st_uid, kNobody);
+      EXPECT_EQ(info.st_mode & 07777, 0700u);
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 4) << text;
+      EXPECT_NE(text.find(shared + " " + c.says), std::string::npos) << text;
+      EXPECT_NE(text.find("XDG_RUNTIME_DIR"), std::string::npos) << text;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+  }
+  std::filesystem::remove_all(shared);
 }
 
 }  // namespace

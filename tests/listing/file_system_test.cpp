@@ -1,6 +1,9 @@
 #include "listing/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -119,6 +122,35 @@ TEST(RealFileSystem, FoldersThatCannotBeReadFail) {
   chmod(tree.Path("closed").c_str(), 0);
   EXPECT_TRUE(ReadAll(tree.Path("closed/"), &ok).empty());
   EXPECT_FALSE(ok);
+}
+
+// A folder that may be read but not searched (mode 0644): none of its
+// entries can be looked up, and it fails as a whole (reported once, as a
+// folder that cannot be read) instead of losing its entries one by one.
+// Root searches every folder, so the read runs as a second user then.
+TEST(RealFileSystem, FolderReadableButNotSearchableFails) {
+  TempTree tree;
+  tree.Folder("closed");
+  tree.File("closed/inside.txt", "x");
+  tree.File("closed/other.txt", "y");
+  ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("closed").c_str(), 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 &&
+        (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+      _exit(3);
+    }
+    bool ok = true;
+    const auto seen = ReadAll(tree.Path("closed/"), &ok);
+    _exit(!ok && seen.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  chmod(tree.Path("closed").c_str(), 0755);
 }
 
 TEST(RealFileSystem, ReadsFoldersBeyondPathMax) {

@@ -61,11 +61,13 @@ WrittenOutput FolderPages(const CProject& project, std::initializer_list<uint64_
   return written;
 }
 
-// The record's lines after its comment line.
+// The record's lines after its comment line and the page extension.
 std::string RecordLines(const CProject& project) {
   const std::string record = testing::ReadBytes(OutputRecordPath(project));
   EXPECT_TRUE(record.starts_with("# ")) << record;
-  return record.substr(record.find('\n') + 1);
+  const std::string lines = record.substr(record.find('\n') + 1);
+  EXPECT_TRUE(lines.starts_with("E " + project.OUTPUT_EXT + "\n")) << record;
+  return lines.substr(lines.find('\n') + 1);
 }
 
 void MakeFiles(const fs::path& out, const std::vector<std::string>& paths) {
@@ -128,6 +130,70 @@ TEST(OutputRecord, LinesInPathOrderAndThePageOfARemovedFolderRemoved) {
     lines.erase(lines.find("F " + c.stalePage + "\n"), c.stalePage.size() + 3);
     EXPECT_EQ(RecordLines(project), lines);
   }
+}
+
+// Only names of the exact shapes a run writes are removed: a project saved
+// beside its pages, a backup, another extension than the recorded ones, a
+// number with a leading zero or in the wrong bucket all stay.
+TEST(OutputRecord, PlantedNamesOfOtherShapesStay) {
+  struct Case {
+    const char* path;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"index.php", false},
+      {"index.kelo", false},
+      {"index.html.bak", false},
+      {"index-3.txt", false},
+      {"index-03.html", false},
+      {"index-0.html", false},
+      {"index.css.bak", false},
+      {"index--/0/index-1000.html", false},
+      {"index--/00/index-2.html", false},
+      {"index-3.html", true},
+      {"index.css", true},
+      {"index.json", true},
+      {"index-12.htm", true},
+      {"index--/1/index-1000.html", true},
+  };
+  TempFolder out{"tavolin-record"};
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = out.Slash();
+  std::string record = "# planted\nE .kelo\nE .htm\nE .html/../x\n";
+  for (const Case& c : cases) {
+    MakeFiles(out.Path(), {c.path});
+    record += std::string("F ") + c.path + "\n";
+  }
+  std::ofstream(OutputRecordPath(project)) << record;
+  UpdateOutputRecord(project, WrittenOutput{}, true);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(out.Path() / c.path), !c.removed) << c.path;
+}
+
+// A record of many planted lines: the pages of the shapes named are removed
+// all the same when a folder is listed instead of each name looked up, and
+// bucket folders that do not exist are never opened.
+TEST(OutputRecord, LongPlantedRecordRemovesWhatItNamesAndNothingElse) {
+  TempFolder out{"tavolin-record"};
+  CProject project = testing::DefaultProject();
+  project.OUTPUT_FOLDER = out.Slash();
+  MakeFiles(out.Path(), {"index-7.html", "index-70000.html", "index-8.txt",
+                         "index--/5/index-5001.html", "index--/5/keep.txt"});
+  std::string record = "# planted\n";
+  for (int id = 2; id < 100000; ++id) {
+    record += "F index-" + std::to_string(id) + ".html\n";
+    record += "F index--/" + std::to_string(id / 1000) + "/index-" + std::to_string(id) + ".html\n";
+  }
+  for (int bucket = 0; bucket < 100; ++bucket)
+    record += "D index--/" + std::to_string(bucket) + "\n";
+  record += "D index--\n";
+  std::ofstream(OutputRecordPath(project)) << record;
+  UpdateOutputRecord(project, WrittenOutput{}, true);
+  EXPECT_FALSE(fs::exists(out.Path() / "index-7.html"));
+  EXPECT_FALSE(fs::exists(out.Path() / "index-70000.html"));
+  EXPECT_FALSE(fs::exists(out.Path() / "index--/5/index-5001.html"));
+  EXPECT_TRUE(fs::exists(out.Path() / "index-8.txt"));
+  EXPECT_TRUE(fs::exists(out.Path() / "index--/5/keep.txt"));  // so its folder stays too
+  EXPECT_EQ(RecordLines(project), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "listing/html_escape.h"
@@ -443,6 +444,54 @@ TEST(PageWriter, FolderPageThatCannotBeOpenedStopsTheRun) {
 
 // A page the cancel left without its sections is not put in place: the
 // previous listing stays as it was.
+// Layout 3 and 2: the moment the main page is in place, the bucket folder (or
+// the output folder) is moved away and a link to a victim's folder put in its
+// place. The pages go on into the folder that was opened, the victim's folder
+// stays as it was, and the style sheet too is written where it belongs.
+TEST(PageWriter, FolderSwappedForALinkAfterTheMainPageIsNeverWrittenThrough) {
+  struct Case {
+    int mode;
+    const char* swapped;  // below the output folder, or "" for the output folder itself
+    const char* page;     // the folder page, below the folder that was swapped
+  };
+  const Case cases[] = {{3, "index--/0", "index-2.html"}, {2, "", "index-2.html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CProject project = ExampleProject(c.mode);
+    project.CSS_EXTERN = "Y";
+    PageRun run(project);
+    const std::filesystem::path victim =
+        run.out.Path().parent_path() / (run.out.Path().filename().string() + "-victim");
+    std::filesystem::create_directories(victim);
+    std::ofstream(victim / "index-2.html") << "the victim's own page";
+    const std::filesystem::path swapped =
+        std::string(c.swapped).empty() ? run.out.Path() : run.out.Path() / c.swapped;
+    const std::filesystem::path moved = swapped.string() + "-moved";
+    if (c.mode == 3) std::filesystem::create_directories(swapped);
+
+    const FolderTree tree = ExampleTree();
+    PageWriter writer(run.project, run.environment, tree, run.cancel, run.reporter);
+    bool swappedNow = false;
+    writer.OnMainPageInPlace([&] {
+      std::filesystem::rename(swapped, moved);
+      std::filesystem::create_directory_symlink(victim, swapped);
+      swappedNow = true;
+    });
+    ASSERT_TRUE(writer.WriteFolderPages());
+    EXPECT_TRUE(swappedNow);
+    EXPECT_FALSE(writer.Failed());
+    EXPECT_EQ(ReadBytes(victim / "index-2.html"), "the victim's own page");
+    size_t inVictim = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(victim))
+      ++inVictim;
+    EXPECT_EQ(inVictim, 1u);
+    EXPECT_TRUE(std::filesystem::exists(moved / c.page));
+    std::filesystem::remove(swapped);
+    std::filesystem::rename(moved, swapped);
+    std::filesystem::remove_all(victim);
+  }
+}
+
 TEST(PageWriter, CancelledRunKeepsThePreviousPage) {
   PageRun run(ExampleProject(0));
   std::ofstream(run.out.Path() / "index.html") << "previous listing";
