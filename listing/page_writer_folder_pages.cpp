@@ -37,7 +37,7 @@ void PageWriter::ClosePageOf(size_t position) {
 bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   if (!output_.OpenOutput(links_.FolderPagePath(folder.Id))) return false;
   if (folderHeadStart_.empty()) PrepareFolderPageHead();
-  pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
+  pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES), modern_);
   output_.WriteConverted(folderHeadStart_);
   output_.WriteConverted(pathTexts_.Title());
   output_.WriteConverted(folderHeadEnd_);
@@ -51,7 +51,7 @@ void PageWriter::PrepareFolderPageHead() {
   PageHead::Parts parts = head_.MakePageHeadParts(base);
   if (modern_) AddModernHeadParts(parts.beforeTitle, environment_.LanguageId);
   AppendHtmlEscaped(parts.beforeTitle, project_.TEXT_FOLDERTITLE + " ");
-  parts.afterTitle += kBodyStart;
+  parts.afterTitle += BodyStart();
   folderHeadStart_ = PageLines(parts.beforeTitle);
   folderHeadEnd_ = PageLines(parts.afterTitle);
 }
@@ -110,6 +110,10 @@ std::string PageWriter::Head(std::string_view title, std::string_view base) {
   std::string head = head_.MakePageHead(title, base);
   if (modern_) AddModernHeadParts(head, environment_.LanguageId);
   return head;
+}
+
+std::string_view PageWriter::BodyStart() const {
+  return modern_ ? kModernBodyStart : kBodyStart;
 }
 
 void PageWriter::WritePageEnd() {

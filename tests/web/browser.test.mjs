@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -91,6 +91,27 @@ test('on a phone, sizes and dates are shown whole and names wrap', async () => {
   assert.equal(longName.cut, false, 'a long name wraps instead of being cut');
   assert.ok(longName.title.startsWith('a long name that goes on'));
   await page.close();
+});
+
+test('on a phone no page scrolls sideways, however long a folder name', async () => {
+  for (const mode of ['0', '2']) {
+    const main = pages(`wide-${mode}`, '--modern', '--filter', '--mode', mode);
+    const folder = dirname(fileURLToPath(main));
+    const files = readdirSync(folder).filter((f) => f.endsWith('.html'));
+    let withLongName = 0;
+    for (const file of files) {
+      const page = await open(pathToFileURL(join(folder, file)).href,
+                              { width: 390, height: 844, mobile: true });
+      const widths = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        long: document.body.textContent.includes('averylongfoldername'),
+      }));
+      assert.ok(widths.page <= 390, `${mode}/${file} is ${widths.page}px wide`);
+      if (widths.long) ++withLongName;
+      await page.close();
+    }
+    assert.ok(withLongName >= (mode === '0' ? 1 : 3), `the long name is on the pages (${mode})`);
+  }
 });
 
 test('the filter narrows to the right rows as one types', async () => {

@@ -13,6 +13,7 @@ import subprocess
 import sys
 
 BASE_TIME = 1686825000
+LONG_NAME = (b"averylongfoldernamewithoutanyspaces" * 6)[:200]
 
 # (relative path as bytes, size, seconds after BASE_TIME)
 FILES = [
@@ -28,6 +29,10 @@ FILES = [
     (b"Photos/2019/a long name that goes on and on and on and on until it is cut.jpeg", 500, 70),
     ("Ünïcode/é.txt".encode(), 3, 80),
     (b".hidden", 1, 90),
+    # Characters a page or an address may not hold raw.
+    (b"Photos/esc\x1b[1]^{|}.txt", 11, 95),
+    # A name without spaces far wider than a phone.
+    (b"Photos/" + LONG_NAME + b"/deep.txt", 12, 97),
 ]
 
 
