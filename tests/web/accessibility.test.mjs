@@ -23,6 +23,12 @@ const everyFolderPage = (files) => files.filter((f) => /^index-\d+\.html$/.test(
 const VARIANTS = [
   { name: 'layout 0', flags: ['--mode', '0', '--modern', '--filter', '--json'],
     pages: () => ['index.html'] },
+  // A project's own colours, too faint on its background and stripes.
+  { name: 'layout 0, faint colours',
+    flags: ['--mode', '0', '--modern', '--filter', '--css', 'FSCOLOR=#888',
+            '--css', 'TEXTCOLOR=#8a8a8a', '--css', 'LINKCOLOR=#5B9BD5', '--css', 'H1COLOR=#7FB3E0',
+            '--css', 'FLCOLOR=#70A0C8', '--css', 'BACKCOLOR=#FAFAF0', '--css', 'GRIDNTH=#EEF1F4'],
+    pages: () => ['index.html'] },
   { name: 'layout 2', flags: ['--mode', '2', '--modern', '--filter', '--json'],
     pages: (files) => ['index.html', ...everyFolderPage(files)] },
 ];

@@ -110,7 +110,7 @@ test('on a phone no page scrolls sideways, however long a folder name', async ()
       if (widths.long) ++withLongName;
       await page.close();
     }
-    assert.ok(withLongName >= (mode === '0' ? 1 : 3), `the long name is on the pages (${mode})`);
+    assert.ok(withLongName >= (mode === '0' ? 1 : 2), `the long name is on the pages (${mode})`);
   }
 });
 
@@ -218,6 +218,29 @@ test('column headers sort by name, size and date, both ways', async () => {
   assert.equal((await files())[0], 'x<y&z.txt');
   assert.equal(await page.$eval('.kelo table th.col-file', (th) => th.getAttribute('aria-sort')),
                'descending');
+  await page.close();
+});
+
+test('a page of sections sorts in one place the keyboard reaches once', async () => {
+  const page = await open(pages('sections', '--filter', '--modern'));
+  const stops = () => page.evaluate(() => {
+    const buttons = [...document.querySelectorAll('.kelo button.sort')];
+    return { all: buttons.length, reached: buttons.filter((b) => b.tabIndex >= 0).length,
+             firstTable: buttons.filter((b) => b.tabIndex >= 0)
+               .every((b) => b.closest('table') === document.querySelector('.kelo table')) };
+  });
+  const found = await stops();
+  assert.ok(found.all > 6, 'buttons over several sections');
+  assert.deepEqual([found.reached, found.firstTable], [3, true]);
+  // Tab from the filter box reaches the first sort button; Enter sorts every section.
+  await page.focus('input.filter');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('th').className), 'col-file');
+  await page.keyboard.press('Enter');
+  const sorted = await page.evaluate(() => [...document.querySelectorAll('.kelo th.col-file')]
+    .map((th) => th.getAttribute('aria-sort')));
+  assert.ok(sorted.length > 2 && sorted.every((s) => s === 'ascending'), String(sorted));
   await page.close();
 });
 

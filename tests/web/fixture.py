@@ -3,7 +3,7 @@
 runs `tabulet --run` on it. Shared by the page checks and browser tests.
 
 usage: fixture.py TABULET WORKDIR [--mode N] [--modern] [--filter] [--json]
-                  [--rows N] [--german]
+                  [--rows N] [--german] [--css KEY=VALUE]...
 Prints the path of the main page. WORKDIR gets src/ (the tree), site/ (the
 pages), home/ (a private home) and project.kelo.
 """
@@ -70,6 +70,8 @@ def main():
     parser.add_argument("--json", action="store_true")
     parser.add_argument("--rows", type=int, default=0)
     parser.add_argument("--german", action="store_true", help="pages in German")
+    parser.add_argument("--css", action="append", default=[], metavar="KEY=VALUE",
+                        help="a value of the project's [CSS] section")
     args = parser.parse_args()
 
     work = os.path.abspath(args.workdir)
@@ -93,7 +95,8 @@ def main():
         "TABLE": {"MODE": args.mode, "FILTER": yes_no(args.filter), "WSIZE": "20%",
                   "WDATE": "20%"},
         "MISC": {"DATEFORMAT": "2"},
-        "CSS": {"MODERN": yes_no(args.modern), "GRIDNTH": "#F6F8FA"},
+        "CSS": {"MODERN": yes_no(args.modern), "GRIDNTH": "#F6F8FA",
+                **dict(value.split("=", 1) for value in args.css)},
     })
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_RUNTIME_DIR=os.path.join(work, "run"), TZ="UTC")
