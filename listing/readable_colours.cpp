@@ -17,6 +17,7 @@ struct NamedColour {
 };
 
 // The named colours of CSS.
+// clang-format off
 constexpr std::array<NamedColour, 148> kNamedColours{{
     {"aliceblue", 0xF0F8FF},      {"antiquewhite", 0xFAEBD7},   {"aqua", 0x00FFFF},
     {"aquamarine", 0x7FFFD4},     {"azure", 0xF0FFFF},          {"beige", 0xF5F5DC},
@@ -71,6 +72,7 @@ constexpr std::array<NamedColour, 148> kNamedColours{{
     {"white", 0xFFFFFF},          {"whitesmoke", 0xF5F5F5},     {"yellow", 0xFFFF00},
     {"yellowgreen", 0x9ACD32},
 }};
+// clang-format on
 
 Rgb FromPacked(uint32_t packed) {
   return {static_cast<int>(packed >> 16), static_cast<int>((packed >> 8) & 0xFF),
@@ -152,12 +154,30 @@ Rgb FromHsl(const Hsl& hsl) {
   double g = 0;
   double b = 0;
   switch (static_cast<int>(hsl.h / 60) % 6) {
-    case 0: r = c; g = x; break;
-    case 1: r = x; g = c; break;
-    case 2: g = c; b = x; break;
-    case 3: g = x; b = c; break;
-    case 4: r = x; b = c; break;
-    default: r = c; b = x; break;
+    case 0:
+      r = c;
+      g = x;
+      break;
+    case 1:
+      r = x;
+      g = c;
+      break;
+    case 2:
+      g = c;
+      b = x;
+      break;
+    case 3:
+      g = x;
+      b = c;
+      break;
+    case 4:
+      r = x;
+      b = c;
+      break;
+    default:
+      r = c;
+      b = x;
+      break;
   }
   const auto channel = [m](double v) {
     return std::clamp(static_cast<int>(std::lround((v + m) * 255)), 0, 255);

@@ -15,11 +15,16 @@ TEST(ReadableColours, ParsesTheFormsOfCss) {
     std::string_view value;
     std::optional<Rgb> expected;
   } cases[] = {
-      {"#4682B4", Rgb{0x46, 0x82, 0xB4}},  {" #fff ", kWhite},
-      {"SteelBlue", Rgb{0x46, 0x82, 0xB4}}, {"grey", Rgb{128, 128, 128}},
-      {"rgb(1, 2,3)", Rgb{1, 2, 3}},        {"#12345", std::nullopt},
-      {"#ggg", std::nullopt},               {"rgb(1, 2, 300)", std::nullopt},
-      {"rgb(1, 2)", std::nullopt},          {"inherit", std::nullopt},
+      {"#4682B4", Rgb{0x46, 0x82, 0xB4}},
+      {" #fff ", kWhite},
+      {"SteelBlue", Rgb{0x46, 0x82, 0xB4}},
+      {"grey", Rgb{128, 128, 128}},
+      {"rgb(1, 2,3)", Rgb{1, 2, 3}},
+      {"#12345", std::nullopt},
+      {"#ggg", std::nullopt},
+      {"rgb(1, 2, 300)", std::nullopt},
+      {"rgb(1, 2)", std::nullopt},
+      {"inherit", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCssColour(c.value), c.expected) << c.value;
@@ -51,7 +56,8 @@ TEST(ReadableColours, FaintColoursMoveJustEnough) {
     for (const Rgb& back : c.backgrounds) EXPECT_GE(ContrastRatio(found, back), c.ratio);
     // One step less in lightness would not do: the colour moved no further
     // than needed (within the rounding to whole channels).
-    const bool darker = ContrastRatio(kBlack, c.backgrounds[0]) > ContrastRatio(kWhite, c.backgrounds[0]);
+    const bool darker =
+        ContrastRatio(kBlack, c.backgrounds[0]) > ContrastRatio(kWhite, c.backgrounds[0]);
     const int step = darker ? 3 : -3;
     const Rgb nearer{std::clamp(found.r + step, 0, 255), std::clamp(found.g + step, 0, 255),
                      std::clamp(found.b + step, 0, 255)};
