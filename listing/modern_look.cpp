@@ -58,7 +58,8 @@ std::string ReadableRule(std::string_view selectors, const std::string& colour,
 // Links inside text (the folder path of a heading, the footer) are told from
 // the text around them by more than colour; long names without a space wrap
 // anywhere rather than widen the page.
-constexpr std::string_view kTextLinksAndWrapping = R"(.kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]
+constexpr std::string_view kTextLinksAndWrapping =
+    R"(.kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]
 {
 	text-decoration: underline;
 }
@@ -193,16 +194,16 @@ std::string ModernStyleSheet(const CProject& p) {
       ";\n\tfont-size: 100%;\n"
       "\tfont-weight: normal;\n\ttext-align: left;\n\tcolor: " +
       Readable(kReadableGrey, backgrounds) + ";\n}\n";
-  css += ".kelo .fols\n{\n\tcolor: " + Readable(ReadableGrey(p.CSS_FSCOLOR), backgrounds) +
-         ";\n}\n";
+  css +=
+      ".kelo .fols\n{\n\tcolor: " + Readable(ReadableGrey(p.CSS_FSCOLOR), backgrounds) + ";\n}\n";
   css += ".kelo h3, .kelo .sum\n{\n\tfont-weight: normal;\n\tcolor: " +
          Readable(ReadableGrey(p.CSS_H3COLOR), backgrounds) +
          ";\n\tfont-size: " + std::string(StyleValue(p.CSS_H3SIZE)) + ";\n}\n";
   css += ReadableRule(".kelo", p.CSS_TEXTCOLOR, backgrounds);
   css += ReadableRule(".kelo h1", p.CSS_H1COLOR, backgrounds);
   css += ReadableRule(".kelo h2", p.CSS_H2COLOR, backgrounds);
-  css += ReadableRule(".kelo a:link, .kelo a:visited, .kelo a:active", p.CSS_LINKCOLOR,
-                      backgrounds);
+  css +=
+      ReadableRule(".kelo a:link, .kelo a:visited, .kelo a:active", p.CSS_LINKCOLOR, backgrounds);
   css += ReadableRule(".kelo .fold a:link, .kelo .fold a:visited, .kelo .fold a:active",
                       p.CSS_FLCOLOR, backgrounds);
   css += ReadableRule(".kelo a:hover, .kelo .fold a:hover", p.CSS_HOVERCOLOR, backgrounds);

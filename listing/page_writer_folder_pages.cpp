@@ -112,9 +112,7 @@ std::string PageWriter::Head(std::string_view title, std::string_view base) {
   return head;
 }
 
-std::string_view PageWriter::BodyStart() const {
-  return modern_ ? kModernBodyStart : kBodyStart;
-}
+std::string_view PageWriter::BodyStart() const { return modern_ ? kModernBodyStart : kBodyStart; }
 
 void PageWriter::WritePageEnd() {
   if (filterSort_) output_.WriteText(FilterSortScript(environment_.LanguageId));

@@ -169,10 +169,12 @@ TEST(ModernLook, ListingIsTheMainLandmarkFooterFollows) {
   }
   CProject noFooter = Modern(0);
   noFooter.MISC_CREATEDATE = "N";
-  EXPECT_TRUE(Pages(noFooter).Page("index.html").ends_with("</p></main>\n</div>\n</body>\n</html>\n"));
+  EXPECT_TRUE(
+      Pages(noFooter).Page("index.html").ends_with("</p></main>\n</div>\n</body>\n</html>\n"));
   const std::string css = ModernStyleSheet(Modern(0));
-  EXPECT_TRUE(Contains(css, ".kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]\n{\n"
-                            "\ttext-decoration: underline;"));
+  EXPECT_TRUE(Contains(css,
+                       ".kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]\n{\n"
+                       "\ttext-decoration: underline;"));
 }
 
 // Off screen a group of rows keeps the room of its own rows, not of a full
@@ -183,7 +185,8 @@ TEST(ModernLook, RowGroupsReserveTheirOwnHeight) {
   EXPECT_EQ(GroupOpening(249), "<tbody style=\"contain-intrinsic-size: auto 597.6em\">\n");
   EXPECT_EQ(GroupOpening(250), "<tbody>\n");
   for (const int mode : {0, 1}) {
-    const std::string page = Pages(Modern(mode), 0, ManyFiles(2 * kRowsPerGroup + 10)).Page("index.html");
+    const std::string page =
+        Pages(Modern(mode), 0, ManyFiles(2 * kRowsPerGroup + 10)).Page("index.html");
     const size_t first = page.find("<tbody");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(page.compare(first, 8, "<tbody>\n"), 0) << mode;
