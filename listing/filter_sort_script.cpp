@@ -248,8 +248,11 @@ function nearScreen(body) {
   var box = body.getBoundingClientRect();
   return box.bottom > -innerHeight && box.top < 2 * innerHeight;
 }
-function sortBy(table, cell, kind, ascending) {
-  readAll();
+function groupsNear(table) {
+  var grouped = table.groups.length > 1;
+  return table.groups.map(function (group) { return !grouped || nearScreen(group.body); });
+}
+function sortBy(table, cell, kind, ascending, near) {
   [].forEach.call(table.element.tHead.rows[0].cells, function (c) {
     if (c !== cell) c.removeAttribute('aria-sort');
   });
@@ -259,9 +262,6 @@ function sortBy(table, cell, kind, ascending) {
     group.entries = order.slice(next, next += group.entries.length);
     group.stale = true;
   });
-  // Where the groups are is read before any is filled: one layout at most.
-  var grouped = table.groups.length > 1;
-  var near = table.groups.map(function (group) { return !grouped || nearScreen(group.body); });
   var later = [];
   table.groups.forEach(function (group, i) {
     if (near[i]) fill(table, group);
@@ -290,11 +290,19 @@ function headCells(table) {
   return head && head.rows.length ? [].slice.call(head.rows[0].cells) : [];
 }
 function sortAll(cell, kind) {
+  readAll();
   var ascending = cell.getAttribute('aria-sort') !== 'ascending';
+  var targets = [];
   tables.forEach(function (table) {
     headCells(table).forEach(function (other) {
-      if (other.className === cell.className) sortBy(table, other, kind, ascending);
+      if (other.className === cell.className) targets.push({table: table, cell: other});
     });
+  });
+  // Where the groups of every table are is read before any is filled: one
+  // layout at most.
+  var near = targets.map(function (target) { return groupsNear(target.table); });
+  targets.forEach(function (target, i) {
+    sortBy(target.table, target.cell, kind, ascending, near[i]);
   });
 }
 tables.forEach(function (table, t) {
