@@ -9,7 +9,7 @@
 // while the page still loads); ready (the first frame after the load event);
 // scroll to the end once loaded; with the filter and sort script a keystroke
 // (input to the next frame), and each sort: to the next frame, and until all
-// rows are in place (...Done).
+// rows are in place (...Done); the page's height as loaded (heightShown, px).
 // The page without switches is measured only up to --plain-up-to rows: at
 // 200,000 rows one load of it takes minutes.
 // usage: node bench/browser.mjs TABULET [--reference TABULET] [--rows N,N] [--rounds N]
@@ -102,6 +102,8 @@ async function measure(browser, url, withScript) {
   await page.waitForFunction(() => window.tavolinUsable !== undefined, { timeout: 600000 });
   const [firstPaint, usable] = await page.evaluate(() => [
     performance.getEntriesByName('first-contentful-paint')[0].startTime, window.tavolinUsable]);
+  // How long the page claims to be while most groups are off screen (px).
+  const heightShown = await page.evaluate(() => document.documentElement.scrollHeight);
   const result = { firstPaint, usable, ready, scroll: await timed(page, { type: 'scroll' }) };
   if (withScript) {
     // The first keystroke matches every row: it costs what reading the rows
@@ -117,6 +119,7 @@ async function measure(browser, url, withScript) {
       result[`${name}Done`] = done;
     }
   }
+  result.heightShown = heightShown;
   await page.close();
   return result;
 }
@@ -125,6 +128,7 @@ const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   args: ['--no-sandbox', '--disable-gpu'],
+  protocolTimeout: 600000,
 });
 try {
   console.log(`load average ${load()} at the start`);

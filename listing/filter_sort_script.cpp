@@ -56,7 +56,10 @@ var root = document.querySelector('.kelo');
 if (!root || !''.normalize) return;
 var tables = [].map.call(root.querySelectorAll('table'), function (element) {
   return {element: element, all: null, orders: {}, stale: [], groups: [].map.call(element.tBodies,
-    function (body) { return {body: body, fixed: [], entries: null, hidden: false, stale: false, guess: ''}; })};
+    function (body) {
+      var base = body.style.containIntrinsicSize;
+      return {body: body, fixed: [], entries: null, hidden: false, stale: false, base: base, guess: base};
+    })};
 });
 if (!tables.length) return;
 var ascii = /^[\x00-\x7f]*$/;
@@ -129,11 +132,11 @@ if (document.readyState === 'complete') idle(readWhileIdle);
 else window.addEventListener('load', function () { idle(readWhileIdle); });
 // A group whose rows are all filtered out is hidden, so that the browser
 // neither lays it out nor keeps room for it. Off screen, a group is as tall
-// as the style sheet guesses for a full one (2.4em a row), or as it was when
-// last drawn; one with rows filtered out gets a guess for its rows shown.
+// as the page guesses for its rows (2.4em a row), or as it was when last
+// drawn; one with rows filtered out gets a guess for its rows shown.
 function showGroup(table, group, shown) {
   if (table.groups.length < 2) return;
-  var guess = shown === group.fixed.length + group.entries.length ? '' : shown * 2.4 + 'em';
+  var guess = shown === group.fixed.length + group.entries.length ? group.base : shown * 2.4 + 'em';
   if (group.guess !== guess) {
     group.guess = guess;
     group.body.style.containIntrinsicSize = guess;
@@ -188,7 +191,7 @@ box.addEventListener('input', function () {
     filter(fold(box.value));
   });
 });
-root.insertBefore(box, tables[0].element);
+tables[0].element.parentNode.insertBefore(box, tables[0].element);
 // Rows that carry sort keys (data-s) are entries; the others (up) stay first
 // in their group. Folders stay before files in every order. Names sort in
 // natural order, as the listing does: without case or accents, runs of digits
@@ -245,9 +248,11 @@ function nearScreen(body) {
   var box = body.getBoundingClientRect();
   return box.bottom > -innerHeight && box.top < 2 * innerHeight;
 }
-function sortBy(table, cell, kind) {
-  readAll();
-  var ascending = cell.getAttribute('aria-sort') !== 'ascending';
+function groupsNear(table) {
+  var grouped = table.groups.length > 1;
+  return table.groups.map(function (group) { return !grouped || nearScreen(group.body); });
+}
+function sortBy(table, cell, kind, ascending, near) {
   [].forEach.call(table.element.tHead.rows[0].cells, function (c) {
     if (c !== cell) c.removeAttribute('aria-sort');
   });
@@ -257,9 +262,6 @@ function sortBy(table, cell, kind) {
     group.entries = order.slice(next, next += group.entries.length);
     group.stale = true;
   });
-  // Where the groups are is read before any is filled: one layout at most.
-  var grouped = table.groups.length > 1;
-  var near = table.groups.map(function (group) { return !grouped || nearScreen(group.body); });
   var later = [];
   table.groups.forEach(function (group, i) {
     if (near[i]) fill(table, group);
@@ -278,20 +280,43 @@ tables.forEach(function (table) {
     });
   });
 });
+// A column header sorts every table of the page by its column, so that a page
+// of many sections is sorted in one place: the keyboard reaches the buttons
+// of the first table; those repeated over the other tables are skipped by
+// the Tab key and still answer a click.
 var kinds = {'col-file': 'name', 'col-size': 'size', 'col-date': 'date'};
-tables.forEach(function (table) {
+function headCells(table) {
   var head = table.element.tHead;
-  if (!head || !head.rows.length) return;
-  [].forEach.call(head.rows[0].cells, function (cell) {
+  return head && head.rows.length ? [].slice.call(head.rows[0].cells) : [];
+}
+function sortAll(cell, kind) {
+  readAll();
+  var ascending = cell.getAttribute('aria-sort') !== 'ascending';
+  var targets = [];
+  tables.forEach(function (table) {
+    headCells(table).forEach(function (other) {
+      if (other.className === cell.className) targets.push({table: table, cell: other});
+    });
+  });
+  // Where the groups of every table are is read before any is filled: one
+  // layout at most.
+  var near = targets.map(function (target) { return groupsNear(target.table); });
+  targets.forEach(function (target, i) {
+    sortBy(target.table, target.cell, kind, ascending, near[i]);
+  });
+}
+tables.forEach(function (table, t) {
+  headCells(table).forEach(function (cell) {
     var kind = kinds[cell.className];
     if (!kind) return;
     var button = document.createElement('button');
     button.type = 'button';
     button.className = 'sort';
     button.title = text.sort;
+    if (t > 0) button.tabIndex = -1;
     while (cell.firstChild) button.appendChild(cell.firstChild);
     cell.appendChild(button);
-    button.addEventListener('click', function () { sortBy(table, cell, kind); });
+    button.addEventListener('click', function () { sortAll(cell, kind); });
   });
 });
 })

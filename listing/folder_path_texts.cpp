@@ -9,9 +9,11 @@ namespace tavolin {
 // The texts of a path are those of its parts ending with "/", one after the
 // other: "/" is a character of its own, which no UTF-8 sequence takes as a
 // continuation byte and which escaping and case conversion leave as it is.
-void FolderPathTexts::Follow(std::string_view relPath, LetterCase letterCase) {
-  if (letterCase != letterCase_) {
+void FolderPathTexts::Follow(std::string_view relPath, LetterCase letterCase,
+                             bool controlsVisible) {
+  if (letterCase != letterCase_ || controlsVisible != controlsVisible_) {
     letterCase_ = letterCase;
+    controlsVisible_ = controlsVisible;
     levels_.clear();
   }
   KeepSharedLevels(relPath);
@@ -58,9 +60,10 @@ void FolderPathTexts::KeepSharedLevels(std::string_view relPath) {
 
 namespace {
 
-void AppendPageText(std::string& out, std::string_view part, LetterCase letterCase) {
+void AppendPageText(std::string& out, std::string_view part, LetterCase letterCase,
+                    bool controlsVisible) {
   const size_t start = out.size();
-  AppendNameText(out, part, letterCase);
+  AppendNameText(out, part, letterCase, controlsVisible);
   if (part.find('\n') == std::string_view::npos) return;
   std::string lines = out.substr(start);
   ReplaceAll(lines, "\n", "\r\n");
@@ -71,8 +74,8 @@ void AppendPageText(std::string& out, std::string_view part, LetterCase letterCa
 
 void FolderPathTexts::Append(std::string_view part) {
   path_ += part;
-  AppendPageText(shown_, part, letterCase_);
-  if (SeparateTitle()) AppendPageText(plain_, part, LetterCase::Keep);
+  AppendPageText(shown_, part, letterCase_, controlsVisible_);
+  if (SeparateTitle()) AppendPageText(plain_, part, LetterCase::Keep, controlsVisible_);
 }
 
 std::string_view FolderPathTexts::Heading() const {

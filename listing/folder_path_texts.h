@@ -15,8 +15,9 @@ namespace tavolin {
 class FolderPathTexts {
  public:
   // Brings the texts to `relPath` ("/", "/Photos/2023/"), keeping what the
-  // previous path shares with it up to a "/".
-  void Follow(std::string_view relPath, LetterCase letterCase);
+  // previous path shares with it up to a "/". `controlsVisible` as for
+  // AppendNameText.
+  void Follow(std::string_view relPath, LetterCase letterCase, bool controlsVisible = false);
 
   // The path as a heading shows it: without the "/" at either end, the case
   // converted, invalid UTF-8 as U+FFFD, escaped (AppendNameText of the path),
@@ -38,6 +39,7 @@ class FolderPathTexts {
   bool SeparateTitle() const { return letterCase_ != LetterCase::Keep; }
 
   LetterCase letterCase_ = LetterCase::Keep;
+  bool controlsVisible_ = false;
   std::string path_;   // the path the texts are of
   std::string shown_;  // AppendNameText of path_ in letterCase_
   std::string plain_;  // the same with the case kept, when that differs

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "listing/html_escape.h"
+#include "listing/modern_look.h"
 #include "listing/tree.h"
 #include "project/field_rules.h"
 #include "project/project.h"
@@ -70,6 +71,24 @@ size_t PlainAsciiRun(std::string_view text, Special special) {
 
 bool SpecialInText(unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
 
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool NotInStrictAddress(unsigned char c) {
+  switch (c) {
+    case '[': case ']': case '^': case '`': case '{': case '|': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// U+2400 + c for the C0 controls, U+2421 for DEL: three bytes E2 90 xx.
+void AppendControlSymbol(std::string& out, unsigned char c) {
+  out += '\xE2';
+  out += '\x90';
+  out += static_cast<char>(c == 0x7F ? 0xA1 : 0x80 + c);
+}
+
 }  // namespace
 
 LetterCase LetterCaseOf(const std::string& code) {
@@ -78,9 +97,13 @@ LetterCase LetterCaseOf(const std::string& code) {
   return LetterCase::Keep;
 }
 
-void AppendNameText(std::string& out, std::string_view name, LetterCase letterCase) {
+void AppendNameText(std::string& out, std::string_view name, LetterCase letterCase,
+                    bool controlsVisible) {
+  const auto special = [controlsVisible](unsigned char c) {
+    return SpecialInText(c) || (controlsVisible && IsControl(c));
+  };
   while (!name.empty()) {
-    const size_t plain = PlainAsciiRun(name, SpecialInText);
+    const size_t plain = PlainAsciiRun(name, special);
     if (plain > 0) {
       AppendAsciiRun(out, name.substr(0, plain), letterCase);
       name.remove_prefix(plain);
@@ -93,6 +116,11 @@ void AppendNameText(std::string& out, std::string_view name, LetterCase letterCa
       case '"': out += "&quot;"; name.remove_prefix(1); continue;
       default: break;
     }
+    if (const auto c = static_cast<unsigned char>(name.front()); controlsVisible && IsControl(c)) {
+      AppendControlSymbol(out, c);
+      name.remove_prefix(1);
+      continue;
+    }
     bool valid = false;
     const size_t length = Utf8SequenceAt(name, valid);
     out.append(valid ? name.substr(0, length) : kReplacementCharacter);
@@ -101,9 +129,10 @@ void AppendNameText(std::string& out, std::string_view name, LetterCase letterCa
 }
 
 void AppendNameAddress(std::string& out, std::string_view name, LetterCase letterCase,
-                       bool spacesEncoded) {
-  const auto special = [spacesEncoded](unsigned char c) {
-    return NeedsPercent(c) || c == '&' || (c == ' ' && spacesEncoded);
+                       bool spacesEncoded, bool strict) {
+  const auto special = [spacesEncoded, strict](unsigned char c) {
+    return NeedsPercent(c) || c == '&' || (c == ' ' && spacesEncoded) ||
+           (strict && NotInStrictAddress(c));
   };
   while (!name.empty()) {
     const size_t plain = PlainAsciiRun(name, special);
@@ -138,6 +167,7 @@ Links::Links(const CProject& project)
       nameCase_(LetterCaseOf(project.LINK_FILENAMES)),
       linkCase_(LetterCaseOf(project.LINK_LINKS)),
       spacesEncoded_(project.LINK_SPACES == "Y"),
+      modern_(ModernLookOn(project)),
       mode_(project.TABLE_MODE) {}
 
 std::string Links::MainPagePath() const {
@@ -192,7 +222,7 @@ std::string Links::UrlPart(std::string_view text) const {
 std::string Links::NameText(std::string_view name) const {
   std::string out;
   out.reserve(name.size());
-  AppendNameText(out, name, nameCase_);
+  AppendNameText(out, name, nameCase_, modern_);
   return out;
 }
 
@@ -245,7 +275,7 @@ void Links::PrepareFolder(std::string_view relPath) {
   preparedRelPath_ = relPath;
 
   addressBase_ = PrefixAttribute();
-  AppendNameAddress(addressBase_, relPath, linkCase_, spacesEncoded_);
+  AppendNameAddress(addressBase_, relPath, linkCase_, spacesEncoded_, modern_);
   ReplaceAll(addressBase_, "\\", "/");
   ReplaceAll(addressBase_, "//", "/");
   struct Scheme {
@@ -269,7 +299,7 @@ void Links::PrepareFolder(std::string_view relPath) {
   if (mode_ == 1) {
     std::string_view path = relPath;
     if (path.starts_with('/')) path.remove_prefix(1);
-    AppendNameText(textBase_, path, nameCase_);
+    AppendNameText(textBase_, path, nameCase_, modern_);
   }
 }
 
@@ -279,7 +309,7 @@ void Links::AppendFileLink(std::string& out, std::string_view relPath, const CFi
   if (linked) {
     out += "<a href=\"";
     out += addressBase_;
-    AppendNameAddress(out, file.Name, linkCase_, spacesEncoded_);
+    AppendNameAddress(out, file.Name, linkCase_, spacesEncoded_, modern_);
     out += project_.LINK_FILES == "YO" ? "\" target=\"_blank\">" : "\">";
   }
   std::string_view name = file.Name;
@@ -287,7 +317,7 @@ void Links::AppendFileLink(std::string& out, std::string_view relPath, const CFi
     out += textBase_;
     if (relPath.empty() && name.starts_with('/')) name.remove_prefix(1);
   }
-  AppendNameText(out, name, nameCase_);
+  AppendNameText(out, name, nameCase_, modern_);
   if (linked) out += "</a>";
 }
 

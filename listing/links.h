@@ -24,14 +24,18 @@ enum class LetterCase { Keep, Lower, Upper };
 // "U" upper, "L" lower, any other code keeps the case.
 LetterCase LetterCaseOf(const std::string& code);
 
-// A name or path as page text: case converted, invalid UTF-8 as U+FFFD, escaped.
-void AppendNameText(std::string& out, std::string_view name, LetterCase letterCase);
+// A name or path as page text: case converted, invalid UTF-8 as U+FFFD, escaped;
+// with `controlsVisible` every control character as its visible symbol
+// (U+2400 to U+2421: ESC as U+241B), which a page may not hold raw.
+void AppendNameText(std::string& out, std::string_view name, LetterCase letterCase,
+                    bool controlsVisible = false);
 // A name or path inside an address attribute: case converted; "%", "#", "?",
 // control characters, the double quote, "<", ">", the backslash and every byte
 // that is not valid UTF-8 percent-encoded; a space as %20 when `spacesEncoded`;
-// "&" as "&amp;". "/" stays a separator.
+// "&" as "&amp;". "/" stays a separator. `strict` encodes as well the other
+// characters an address may not hold raw: "[", "]", "^", "`", "{", "|", "}".
 void AppendNameAddress(std::string& out, std::string_view name, LetterCase letterCase,
-                       bool spacesEncoded);
+                       bool spacesEncoded, bool strict = false);
 
 class Links {
  public:
@@ -82,6 +86,9 @@ class Links {
   LetterCase nameCase_;
   LetterCase linkCase_;
   bool spacesEncoded_;
+  // The modern look: names' control characters shown as symbols, addresses
+  // valid as they stand.
+  bool modern_;
   int mode_;
   // Parts of the folder whose files are being linked.
   bool prepared_ = false;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "listing/format.h"
 #include "listing/page_head.h"
+#include "listing/readable_colours.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -14,12 +15,59 @@ namespace {
 constexpr std::string_view kReadableGrey = "#666666";
 // Any time: every date of one format has the same number of characters.
 constexpr int64_t kSampleTime = 1686825000;
+// Every text of the light colours reaches this against the page and the
+// stripes of its rows; the dark colours below reach 7:1.
+constexpr double kLightContrast = 4.5;
 
 std::string ReadableGrey(const std::string& color) {
   const std::string lower = AsciiLower(color);
   if (lower == "#808080" || lower == "gray" || lower == "grey") return std::string(kReadableGrey);
   return std::string(StyleValue(color));
 }
+
+// The backgrounds texts stand on: the page's (white where the project's
+// cannot be read) and the stripes of a project that stripes its rows.
+std::vector<Rgb> LightBackgrounds(const CProject& p) {
+  std::vector<Rgb> backgrounds{
+      ParseCssColour(StyleValue(p.CSS_BACKCOLOR)).value_or(Rgb{255, 255, 255})};
+  if (const auto stripe = ParseCssColour(StyleValue(p.CSS_GRIDNTH))) {
+    backgrounds.push_back(*stripe);
+  }
+  return backgrounds;
+}
+
+// A colour of the style sheet as it reads on those backgrounds; a value that
+// is no colour this look knows stays as it is.
+std::string Readable(std::string_view colour, const std::vector<Rgb>& backgrounds) {
+  const auto parsed = ParseCssColour(colour);
+  if (!parsed) return std::string(colour);
+  const Rgb readable = ReadableOn(*parsed, backgrounds, kLightContrast);
+  return readable == *parsed ? std::string(colour) : CssHex(readable);
+}
+
+// A rule giving `selectors` the readable form of a project colour, only where
+// that differs from the project's.
+std::string ReadableRule(std::string_view selectors, const std::string& colour,
+                         const std::vector<Rgb>& backgrounds) {
+  const std::string_view value = StyleValue(colour);
+  const std::string readable = Readable(value, backgrounds);
+  if (readable == value) return {};
+  return std::string(selectors) + "\n{\n\tcolor: " + readable + ";\n}\n";
+}
+
+// Links inside text (the folder path of a heading, the footer) are told from
+// the text around them by more than colour; long names without a space wrap
+// anywhere rather than widen the page.
+constexpr std::string_view kTextLinksAndWrapping =
+    R"(.kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]
+{
+	text-decoration: underline;
+}
+.kelo h1, .kelo h2, .kelo p
+{
+	overflow-wrap: anywhere;
+}
+)";
 
 // Rows are laid out as flexible boxes, each cell as wide as its column, and
 // the rows come in groups whose layout the browser skips while they are off
@@ -136,6 +184,7 @@ bool ModernLookOn(const CProject& project) { return project.CSS_MODERN == "Y"; }
 
 std::string ModernStyleSheet(const CProject& p) {
   if (!ModernLookOn(p)) return {};
+  const std::vector<Rgb> backgrounds = LightBackgrounds(p);
   std::string css;
   css +=
       "\n.kelo table > thead > tr > th\n{\n\tpadding: 0.5em 2em 0.5em 0;\n"
@@ -144,11 +193,21 @@ std::string ModernStyleSheet(const CProject& p) {
       std::string(StyleValue(p.CSS_LINECOLOR)) +
       ";\n\tfont-size: 100%;\n"
       "\tfont-weight: normal;\n\ttext-align: left;\n\tcolor: " +
-      std::string(kReadableGrey) + ";\n}\n";
-  css += ".kelo .fols\n{\n\tcolor: " + ReadableGrey(p.CSS_FSCOLOR) + ";\n}\n";
+      Readable(kReadableGrey, backgrounds) + ";\n}\n";
   css +=
-      ".kelo h3, .kelo .sum\n{\n\tfont-weight: normal;\n\tcolor: " + ReadableGrey(p.CSS_H3COLOR) +
-      ";\n\tfont-size: " + std::string(StyleValue(p.CSS_H3SIZE)) + ";\n}\n";
+      ".kelo .fols\n{\n\tcolor: " + Readable(ReadableGrey(p.CSS_FSCOLOR), backgrounds) + ";\n}\n";
+  css += ".kelo h3, .kelo .sum\n{\n\tfont-weight: normal;\n\tcolor: " +
+         Readable(ReadableGrey(p.CSS_H3COLOR), backgrounds) +
+         ";\n\tfont-size: " + std::string(StyleValue(p.CSS_H3SIZE)) + ";\n}\n";
+  css += ReadableRule(".kelo", p.CSS_TEXTCOLOR, backgrounds);
+  css += ReadableRule(".kelo h1", p.CSS_H1COLOR, backgrounds);
+  css += ReadableRule(".kelo h2", p.CSS_H2COLOR, backgrounds);
+  css +=
+      ReadableRule(".kelo a:link, .kelo a:visited, .kelo a:active", p.CSS_LINKCOLOR, backgrounds);
+  css += ReadableRule(".kelo .fold a:link, .kelo .fold a:visited, .kelo .fold a:active",
+                      p.CSS_FLCOLOR, backgrounds);
+  css += ReadableRule(".kelo a:hover, .kelo .fold a:hover", p.CSS_HOVERCOLOR, backgrounds);
+  css += kTextLinksAndWrapping;
   css += kRowLayout;
   css += kNarrowScreenStart;
   // The date column as wide as the project's dates: digits are a "0" wide.
@@ -175,6 +234,14 @@ void AddModernHeadParts(std::string& head, int languageId) {
                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                 "<meta name=\"color-scheme\" content=\"light dark\">\n");
   }
+}
+
+std::string GroupOpening(size_t rows) {
+  if (rows >= kRowsPerGroup) return "<tbody>\n";
+  const size_t tenths = rows * 24;
+  std::string height = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) height += "." + std::to_string(tenths % 10);
+  return "<tbody style=\"contain-intrinsic-size: auto " + height + "em\">\n";
 }
 
 std::string ClickablePath(const std::vector<PathStep>& steps) {

@@ -34,6 +34,15 @@ inline constexpr std::string_view kModernHeadClosing = "</th>";
 // the groups on screen.
 inline constexpr size_t kRowsPerGroup = 250;
 
+// The opening of a group of `rows` rows. Off screen a group keeps the room
+// its rows are estimated to take (2.4em each, the style sheet's guess for a
+// full group), so the scrollbar tells the page's true length.
+std::string GroupOpening(size_t rows);
+
+// The listing is the page's main landmark; the footer follows it.
+inline constexpr std::string_view kModernBodyStart = "<body>\n<div class=\"kelo\">\n<main>\n";
+inline constexpr std::string_view kModernMainEnd = "</main>\n";
+
 // One step of a folder's path, from the top of the listing down; `text` is
 // page text already.
 struct PathStep {

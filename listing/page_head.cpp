@@ -121,7 +121,9 @@ PageHead::Parts PageHead::MakePageHeadParts(std::string_view base) {
   std::string& tail = parts.afterTitle;
   tail = "</title>\n";
   if (project_.CSS_EXTERN != "Y") {
-    tail += "<style type=\"text/css\">\n";
+    // HTML 5 knows no other kind of style element: the modern look leaves the
+    // type out.
+    tail += ModernLookOn(project_) ? "<style>\n" : "<style type=\"text/css\">\n";
     tail += styleSheet_;
     tail += "\n</style>\n</head>\n";
     return parts;

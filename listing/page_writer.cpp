@@ -12,7 +12,6 @@
 namespace tavolin {
 namespace {
 
-using page_markup::kBodyStart;
 using page_markup::kRootId;
 
 bool ColumnHidden(const std::string& width) { return width.empty() || width == "0"; }
@@ -124,7 +123,7 @@ bool PageWriter::PagePerFolder() const {
 bool PageWriter::WriteSinglePage() {
   if (!OpenMainPage()) return false;
   output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
-  output_.WriteText(kBodyStart);
+  output_.WriteText(BodyStart());
   WriteFolderSection(kRootId);
   WriteFooter();
   WritePageEnd();
@@ -135,7 +134,7 @@ bool PageWriter::WriteSinglePage() {
 bool PageWriter::WriteFolderPages() {
   if (!OpenMainPage()) return false;
   output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
-  output_.WriteText(kBodyStart);
+  output_.WriteText(BodyStart());
   WriteFolderSection(kRootId);
   // The root's section closes the main page; without a listed file the page
   // stays as it is, without footer and end.
@@ -179,6 +178,29 @@ bool PageWriter::WriteFolderSection(uint64_t id) {
   return true;
 }
 
+// The rows WriteSubfolderRows and WriteFileRows write for a folder.
+size_t PageWriter::SectionRows(size_t position) const {
+  const CFolderNode& folder = folders_[position];
+  size_t rows = folder.Files.size();
+  if (folder.Id != kRootId) {
+    if (folder.ParentId != kRootId && project_.LINK_TOP == "Y") ++rows;
+    if (project_.LINK_UP == "Y") ++rows;
+  }
+  for (size_t k = index_->childBegin[position]; k < index_->childBegin[position + 1]; ++k) {
+    if (IsListed(folders_[index_->children[k]])) ++rows;
+  }
+  return rows;
+}
+
+// The rows of the table of all files.
+size_t PageWriter::AllFileRows() const {
+  size_t rows = 0;
+  for (const size_t position : DepthFirstOrder(PositionOf(kRootId), false)) {
+    rows += folders_[position].Files.size();
+  }
+  return rows;
+}
+
 // The path of the folder at `position`, from the names up its parent chain.
 void PageWriter::SetPath(size_t position) {
   relPath_ = "/";
@@ -220,7 +242,8 @@ bool PageWriter::WriteSection(size_t position) {
     output_.WriteText("</thead>\n");
   }
   if (modern_) {
-    output_.WriteText("<tbody>\n");
+    rowsLeft_ = mode == 1 ? AllFileRows() : SectionRows(position);
+    output_.WriteText(GroupOpening(rowsLeft_));
     rowsInGroup_ = 0;
   }
   if (mode == 0 || PagePerFolder()) {

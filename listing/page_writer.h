@@ -161,6 +161,9 @@ class PageWriter {
   bool FollowBreadcrumb(size_t position);
   void AppendCrumb(size_t position);
   void WritePageEnd();
+  std::string_view BodyStart() const;
+  size_t SectionRows(size_t position) const;
+  size_t AllFileRows() const;
   const std::string& DateText(int64_t time);
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
   bool PagePerFolder() const;
@@ -181,6 +184,7 @@ class PageWriter {
   bool modern_ = false;
   bool filterSort_ = false;
   size_t rowsInGroup_ = 0;  // modern look: rows in the open <tbody>
+  size_t rowsLeft_ = 0;     // and the rows of the table still to come
 
   unsigned threads_ = 1;
   std::shared_ptr<const ListIndex> index_;

@@ -57,7 +57,7 @@ bool PageWriter::OpenFolderPage(const CFolderNode& folder) {
   const int error = project_.TABLE_MODE == 3 ? ENOENT : outputFolders_->MainError();
   if (!output_.OpenOutput(path, place, error, FileNameOf(path))) return false;
   if (folderHeadStart_.empty()) PrepareFolderPageHead();
-  pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES));
+  pathTexts_.Follow(relPath_, LetterCaseOf(project_.LINK_FILENAMES), modern_);
   output_.WriteConverted(folderHeadStart_);
   output_.WriteConverted(pathTexts_.Title());
   output_.WriteConverted(folderHeadEnd_);
@@ -71,7 +71,7 @@ void PageWriter::PrepareFolderPageHead() {
   PageHead::Parts parts = head_.MakePageHeadParts(base);
   if (modern_) AddModernHeadParts(parts.beforeTitle, environment_.LanguageId);
   AppendHtmlEscaped(parts.beforeTitle, project_.TEXT_FOLDERTITLE + " ");
-  parts.afterTitle += kBodyStart;
+  parts.afterTitle += BodyStart();
   folderHeadStart_ = PageLines(parts.beforeTitle);
   folderHeadEnd_ = PageLines(parts.afterTitle);
 }
@@ -147,6 +147,8 @@ std::string PageWriter::Head(std::string_view title, std::string_view base) {
   if (modern_) AddModernHeadParts(head, environment_.LanguageId);
   return head;
 }
+
+std::string_view PageWriter::BodyStart() const { return modern_ ? kModernBodyStart : kBodyStart; }
 
 void PageWriter::WritePageEnd() {
   if (filterSort_) output_.WriteText(FilterSortScript(environment_.LanguageId));

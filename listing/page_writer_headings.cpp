@@ -38,7 +38,7 @@ void PageWriter::WriteHeading(const CFolderNode& folder) {
   if (modern_ && FollowBreadcrumb(PositionOf(folder.Id))) {
     output_.WriteText(crumbs_);
     headingPart_.clear();
-    AppendNameText(headingPart_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES));
+    AppendNameText(headingPart_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES), true);
     output_.WriteText(headingPart_);
   } else if (modern_) {
     std::string_view path = relPath_;
@@ -118,7 +118,7 @@ void PageWriter::AppendCrumb(size_t position) {
   crumbs_ += "<a href=\"";
   crumbs_ += links_.FolderHref(folder.Id);
   crumbs_ += "\">";
-  AppendNameText(crumbs_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES));
+  AppendNameText(crumbs_, folder.Name, LetterCaseOf(project_.LINK_FILENAMES), true);
   crumbs_ += "</a> / ";
   crumbStack_.emplace_back(position, crumbs_.size());
 }

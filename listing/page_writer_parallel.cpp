@@ -222,6 +222,7 @@ void PageWriter::WriteAllFileRowsInParallel() {
                [&](PageWriter& helper, size_t begin, size_t end) {
                  const size_t before = rowsBefore[begin];
                  helper.rowsInGroup_ = before == 0 ? 0 : (before - 1) % kRowsPerGroup + 1;
+                 helper.rowsLeft_ = rowsBefore.back() - before;
                  for (size_t i = begin; i < end; ++i) {
                    helper.MoveTo(order[i]);
                    helper.WriteFileRows(folders_[order[i]]);

@@ -56,9 +56,11 @@ void PageWriter::AppendRow(std::string& out, RowKind kind, const CellTexts& text
 void PageWriter::WriteRow(RowKind kind, const CellTexts& texts, const RowExtras& extras) {
   row_.clear();
   if (modern_ && ++rowsInGroup_ > kRowsPerGroup) {
-    row_ += "</tbody>\n<tbody>\n";
+    row_ += "</tbody>\n";
+    row_ += GroupOpening(rowsLeft_);
     rowsInGroup_ = 1;
   }
+  if (rowsLeft_ > 0) --rowsLeft_;
   AppendRow(row_, kind, texts, extras);
   output_.WriteText(row_);
 }
@@ -70,7 +72,7 @@ PageWriter::RowExtras PageWriter::EntryExtras(std::string_view name, uint64_t si
   RowExtras extras;
   if (modern_) {
     nameTitle_.clear();
-    AppendNameText(nameTitle_, name, LetterCaseOf(project_.LINK_FILENAMES));
+    AppendNameText(nameTitle_, name, LetterCaseOf(project_.LINK_FILENAMES), true);
     extras.nameTitle = nameTitle_;
   }
   if (filterSort_) {
@@ -149,14 +151,19 @@ void PageWriter::WriteAllFileRows(uint64_t id) {
   relPath_ = sectionPath;
 }
 
+// With the modern look the listing's main landmark ends here, and the footer
+// is the page's contentinfo.
 void PageWriter::WriteFooter() {
+  if (modern_) output_.WriteText(kModernMainEnd);
   if (project_.MISC_CREATEDATE != "Y") return;
   const std::string date = FormatDate(static_cast<int64_t>(std::time(nullptr)), project_);
   const bool german = environment_.LanguageId == 1;
+  if (modern_) output_.WriteText("<footer>");
   output_.WriteText("<p>&nbsp;</p>");
   output_.WriteText(std::string(german ? "<p>Erstellt mit" : "<p>Created with") + " <a href=\"" +
                     HtmlEscape(environment_.ProductUrl) + "\" target=\"_blank\">Vornat Tavolin</a> 3.4 " +
                     (german ? "am " : "on ") + date + "</p>\n");
+  if (modern_) output_.WriteText("</footer>\n");
 }
 
 const std::string& PageWriter::DateText(int64_t time) {

@@ -216,6 +216,34 @@ TEST(FileLink, AwkwardNamesInjectNothingAndAddressesReachTheFile) {
   }
 }
 
+// The modern look: an address holds no character a URL may not hold raw, and
+// a name's control characters show as symbols; the link still reaches the
+// file. Without the look both keep their bytes.
+TEST(FileLink, ModernLookKeepsAddressesValidAndControlsVisible) {
+  const struct {
+    std::string name;
+    std::string modernAddress;
+    std::string modernText;
+  } cases[] = {
+      {"esc\x1b[1]^.txt", "./d/esc%1B%5B1%5D%5E.txt", "esc\xE2\x90\x9B[1]^.txt"},
+      {"a{b|c}`d", "./d/a%7Bb%7Cc%7D%60d", "a{b|c}`d"},
+      {"new\nline\x7F", "./d/new%0Aline%7F", "new\xE2\x90\x8Aline\xE2\x90\xA1"},
+      {"plain.txt", "./d/plain.txt", "plain.txt"},
+  };
+  for (const auto& c : cases) {
+    CProject project = DefaultProject();
+    project.CSS_MODERN = "Y";
+    Links modern(project);
+    EXPECT_EQ(modern.FileLink("/d/", File(c.name)),
+              "<a href=\"" + c.modernAddress + "\">" + c.modernText + "</a>");
+    EXPECT_EQ(DecodeAddress(c.modernAddress), "./d/" + c.name);
+    project.CSS_MODERN = "N";
+    Links plain(project);
+    const std::string cell = plain.FileLink("/d/", File(c.name));
+    EXPECT_NE(cell.find(">" + c.name + "</a>"), std::string::npos) << cell;
+  }
+}
+
 TEST(NameText, EscapedAndInvalidBytesShownAsReplacement) {
   CProject project = DefaultProject();
   const Links links(project);

@@ -8,6 +8,7 @@
 #include "listing/page_head.h"
 #include "listing/page_test_support.h"
 #include "listing/page_writer.h"
+#include "listing/readable_colours.h"
 #include "listing/tree.h"
 #include "temp_folder.h"
 
@@ -56,12 +57,27 @@ FolderTree ThreeLevels() {
   return tree;
 }
 
+// The root alone, with `count` files.
+FolderTree ManyFiles(size_t count) {
+  FolderTree tree;
+  CFolderNode root;
+  root.Id = 1;
+  root.Name = "/";
+  for (size_t i = 0; i < count; ++i) {
+    root.Files.push_back(CFileEntry{"f" + std::to_string(i), kTime, 1});
+  }
+  root.OwnSize = root.TotalSize = count;
+  root.OwnFiles = root.TotalFiles = count;
+  tree.Folders.push_back(std::move(root));
+  return tree;
+}
+
 struct Pages {
-  Pages(CProject projectIn, int languageId = 0) : project(std::move(projectIn)) {
+  Pages(CProject projectIn, int languageId = 0, const FolderTree& tree = ThreeLevels())
+      : project(std::move(projectIn)) {
     project.OUTPUT_FOLDER = out.Slash();
     environment.LanguageId = languageId;
     environment.ProductUrl = "https://www.example.com/tavolin/";
-    const FolderTree tree = ThreeLevels();
     PageWriter writer(project, environment, tree, cancel, reporter);
     const bool single = project.TABLE_MODE == 0 || project.TABLE_MODE == 1;
     written = single ? writer.WriteSinglePage() : writer.WriteFolderPages();
@@ -97,6 +113,7 @@ TEST(ModernLook, HeadDeclaresLanguageViewportAndColourSchemes) {
                                  "width, initial-scale=1\">\n<meta name=\"color-scheme\" "
                                  "content=\"light dark\">\n<meta content=\"text/html;"))
         << page.substr(0, 200);
+    EXPECT_TRUE(Contains(page, "</title>\n<style>\n"));
     EXPECT_TRUE(Contains(page, "@media (prefers-color-scheme: dark)"));
     EXPECT_TRUE(Contains(page, "@media (max-width: 40em)"));
   }
@@ -137,6 +154,79 @@ TEST(ModernLook, FolderPathIsClickable) {
     const Pages pages(Modern(c.mode));
     EXPECT_TRUE(Contains(pages.Page(c.page), c.heading)) << c.mode;
   }
+}
+
+// The listing is the main landmark, the footer (the product link underlined,
+// as are the folder links of a heading) follows it.
+TEST(ModernLook, ListingIsTheMainLandmarkFooterFollows) {
+  for (const auto& [mode, name] : {std::pair{0, "index.html"}, std::pair{2, "index-3.html"}}) {
+    const Pages pages(Modern(mode));
+    const std::string page = pages.Page(name);
+    EXPECT_TRUE(Contains(page, "<body>\n<div class=\"kelo\">\n<main>\n<h")) << name;
+    EXPECT_TRUE(Contains(page, " files</p></main>\n<footer><p>&nbsp;</p><p>Created with <a"))
+        << name;
+    EXPECT_TRUE(page.ends_with("</p>\n</footer>\n</div>\n</body>\n</html>\n")) << name;
+  }
+  CProject noFooter = Modern(0);
+  noFooter.MISC_CREATEDATE = "N";
+  EXPECT_TRUE(
+      Pages(noFooter).Page("index.html").ends_with("</p></main>\n</div>\n</body>\n</html>\n"));
+  const std::string css = ModernStyleSheet(Modern(0));
+  EXPECT_TRUE(Contains(css,
+                       ".kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]\n{\n"
+                       "\ttext-decoration: underline;"));
+}
+
+// Off screen a group of rows keeps the room of its own rows, not of a full
+// group.
+TEST(ModernLook, RowGroupsReserveTheirOwnHeight) {
+  EXPECT_EQ(GroupOpening(0), "<tbody style=\"contain-intrinsic-size: auto 0em\">\n");
+  EXPECT_EQ(GroupOpening(1), "<tbody style=\"contain-intrinsic-size: auto 2.4em\">\n");
+  EXPECT_EQ(GroupOpening(249), "<tbody style=\"contain-intrinsic-size: auto 597.6em\">\n");
+  EXPECT_EQ(GroupOpening(250), "<tbody>\n");
+  for (const int mode : {0, 1}) {
+    const std::string page =
+        Pages(Modern(mode), 0, ManyFiles(2 * kRowsPerGroup + 10)).Page("index.html");
+    const size_t first = page.find("<tbody");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(page.compare(first, 8, "<tbody>\n"), 0) << mode;
+    EXPECT_NE(page.find("</tbody>\n<tbody>\n"), std::string::npos) << mode;
+    EXPECT_NE(page.find("</tbody>\n<tbody style=\"contain-intrinsic-size: auto 24em\">\n"),
+              std::string::npos)
+        << mode;
+  }
+  EXPECT_TRUE(Contains(Pages(Modern(0)).Page("index.html"),
+                       "<tbody style=\"contain-intrinsic-size: auto 4.8em\">\n<tr>"));
+}
+
+// Every text colour of the light look reads at 4.5:1 on the page and on the
+// stripes; readable colours stay as the project has them.
+TEST(ModernLook, FaintProjectColoursAreMadeReadable) {
+  CProject project = Modern(0);
+  project.CSS_GRIDNTH = "#F6F8FA";
+  project.CSS_FSCOLOR = "#888";
+  project.CSS_H2COLOR = "#4682B4";
+  project.CSS_HOVERCOLOR = "orange";
+  project.CSS_TEXTCOLOR = "#222222";
+  const std::string css = ModernStyleSheet(project);
+  const std::string light = css.substr(0, css.find("@media"));
+  const auto colourOf = [&light](std::string_view selector) -> std::optional<Rgb> {
+    const size_t rule = light.rfind("\n" + std::string(selector) + "\n{");
+    if (rule == std::string::npos) return std::nullopt;
+    const size_t value = light.find("color: ", rule);
+    return ParseCssColour(light.substr(value + 7, light.find(';', value) - value - 7));
+  };
+  for (const std::string_view selector :
+       {".kelo .fols", ".kelo h2", ".kelo a:hover, .kelo .fold a:hover", ".kelo h3, .kelo .sum",
+        ".kelo table > thead > tr > th"}) {
+    const auto colour = colourOf(selector);
+    ASSERT_TRUE(colour.has_value()) << selector;
+    for (const Rgb back : {Rgb{255, 255, 255}, Rgb{0xF6, 0xF8, 0xFA}}) {
+      EXPECT_GE(ContrastRatio(*colour, back), 4.5) << selector;
+    }
+  }
+  EXPECT_FALSE(colourOf(".kelo").has_value()) << "the text colour reads already";
+  EXPECT_FALSE(Contains(light, "#4682B4"));
 }
 
 TEST(FilterSort, RowsCarrySortKeysAndEachPageTheScript) {

@@ -599,9 +599,12 @@ TEST(PageWriter, DeepChainHeadingsAndTitlesEqualThePathEscapedAsAWhole) {
           const std::string page =
               ReadPage(run.out.Path() / (mode == 2 ? name : "index--/0/" + name));
           EXPECT_NE(page.find(heading), std::string::npos) << heading;
-          const std::string title =
-              "<title>" + HtmlEscape(project.TEXT_FOLDERTITLE + " " + SanitizeUtf8(path)) +
-              "</title>";
+          // The modern look shows the line break of a name as its symbol.
+          std::string shownPath;
+          AppendNameText(shownPath, path, LetterCase::Keep, modern);
+          const std::string title = "<title>" + HtmlEscape(project.TEXT_FOLDERTITLE + " ") +
+                                    (modern ? shownPath : HtmlEscape(SanitizeUtf8(path))) +
+                                    "</title>";
           EXPECT_NE(page.find(title), std::string::npos) << title;
         }
       }

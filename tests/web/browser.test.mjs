@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -91,6 +91,27 @@ test('on a phone, sizes and dates are shown whole and names wrap', async () => {
   assert.equal(longName.cut, false, 'a long name wraps instead of being cut');
   assert.ok(longName.title.startsWith('a long name that goes on'));
   await page.close();
+});
+
+test('on a phone no page scrolls sideways, however long a folder name', async () => {
+  for (const mode of ['0', '2']) {
+    const main = pages(`wide-${mode}`, '--modern', '--filter', '--mode', mode);
+    const folder = dirname(fileURLToPath(main));
+    const files = readdirSync(folder).filter((f) => f.endsWith('.html'));
+    let withLongName = 0;
+    for (const file of files) {
+      const page = await open(pathToFileURL(join(folder, file)).href,
+                              { width: 390, height: 844, mobile: true });
+      const widths = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        long: document.body.textContent.includes('averylongfoldername'),
+      }));
+      assert.ok(widths.page <= 390, `${mode}/${file} is ${widths.page}px wide`);
+      if (widths.long) ++withLongName;
+      await page.close();
+    }
+    assert.ok(withLongName >= (mode === '0' ? 1 : 2), `the long name is on the pages (${mode})`);
+  }
 });
 
 test('the filter narrows to the right rows as one types', async () => {
@@ -197,6 +218,29 @@ test('column headers sort by name, size and date, both ways', async () => {
   assert.equal((await files())[0], 'x<y&z.txt');
   assert.equal(await page.$eval('.kelo table th.col-file', (th) => th.getAttribute('aria-sort')),
                'descending');
+  await page.close();
+});
+
+test('a page of sections sorts in one place the keyboard reaches once', async () => {
+  const page = await open(pages('sections', '--filter', '--modern'));
+  const stops = () => page.evaluate(() => {
+    const buttons = [...document.querySelectorAll('.kelo button.sort')];
+    return { all: buttons.length, reached: buttons.filter((b) => b.tabIndex >= 0).length,
+             firstTable: buttons.filter((b) => b.tabIndex >= 0)
+               .every((b) => b.closest('table') === document.querySelector('.kelo table')) };
+  });
+  const found = await stops();
+  assert.ok(found.all > 6, 'buttons over several sections');
+  assert.deepEqual([found.reached, found.firstTable], [3, true]);
+  // Tab from the filter box reaches the first sort button; Enter sorts every section.
+  await page.focus('input.filter');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('th').className), 'col-file');
+  await page.keyboard.press('Enter');
+  const sorted = await page.evaluate(() => [...document.querySelectorAll('.kelo th.col-file')]
+    .map((th) => th.getAttribute('aria-sort')));
+  assert.ok(sorted.length > 2 && sorted.every((s) => s === 'ascending'), String(sorted));
   await page.close();
 });
 

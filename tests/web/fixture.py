@@ -3,7 +3,7 @@
 runs `tabulet --run` on it. Shared by the page checks and browser tests.
 
 usage: fixture.py TABULET WORKDIR [--mode N] [--modern] [--filter] [--json]
-                  [--rows N] [--german]
+                  [--rows N] [--german] [--css KEY=VALUE]...
 Prints the path of the main page. WORKDIR gets src/ (the tree), site/ (the
 pages), home/ (a private home) and project.kelo.
 """
@@ -13,6 +13,7 @@ import subprocess
 import sys
 
 BASE_TIME = 1686825000
+LONG_NAME = (b"averylongfoldernamewithoutanyspaces" * 6)[:200]
 
 # (relative path as bytes, size, seconds after BASE_TIME)
 FILES = [
@@ -28,6 +29,10 @@ FILES = [
     (b"Photos/2019/a long name that goes on and on and on and on until it is cut.jpeg", 500, 70),
     ("Ünïcode/é.txt".encode(), 3, 80),
     (b".hidden", 1, 90),
+    # Characters a page or an address may not hold raw.
+    (b"Photos/esc\x1b[1]^{|}.txt", 11, 95),
+    # A name without spaces far wider than a phone.
+    (b"Photos/" + LONG_NAME + b"/deep.txt", 12, 97),
 ]
 
 
@@ -65,6 +70,8 @@ def main():
     parser.add_argument("--json", action="store_true")
     parser.add_argument("--rows", type=int, default=0)
     parser.add_argument("--german", action="store_true", help="pages in German")
+    parser.add_argument("--css", action="append", default=[], metavar="KEY=VALUE",
+                        help="a value of the project's [CSS] section")
     args = parser.parse_args()
 
     work = os.path.abspath(args.workdir)
@@ -88,7 +95,8 @@ def main():
         "TABLE": {"MODE": args.mode, "FILTER": yes_no(args.filter), "WSIZE": "20%",
                   "WDATE": "20%"},
         "MISC": {"DATEFORMAT": "2"},
-        "CSS": {"MODERN": yes_no(args.modern), "GRIDNTH": "#F6F8FA"},
+        "CSS": {"MODERN": yes_no(args.modern), "GRIDNTH": "#F6F8FA",
+                **dict(value.split("=", 1) for value in args.css)},
     })
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_RUNTIME_DIR=os.path.join(work, "run"), TZ="UTC")

@@ -1,5 +1,6 @@
 // Pictures of the fixture's pages with the modern look and the filter and
-// sort script: desktop, phone and dark, for the README.
+// sort script: desktop, phone, dark and a folder page with a long name on a
+// phone, for the README.
 // usage: node tests/web/screenshots.mjs TABULET OUTPUT_FOLDER
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -17,6 +18,7 @@ const shots = [
   { file: 'page-desktop.png', page: 'index.html', width: 1100, height: 640 },
   { file: 'page-phone.png', page: 'index.html', width: 390, height: 760, mobile: true },
   { file: 'page-dark.png', page: 'index-5.html', width: 1100, height: 420, dark: true },
+  { file: 'page-phone-folder.png', page: 'index-6.html', width: 390, height: 760, mobile: true },
 ];
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',

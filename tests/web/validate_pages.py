@@ -43,7 +43,7 @@ def main():
             config, _, rest = rel.partition("-")
             mode, _, file = rest.partition(os.sep)
             found = complaints.get(rel, set())
-            if "modern" in SWITCHES[config]:
+            if "--modern" in SWITCHES[config]:
                 allowed = set()
             else:
                 allowed = complaints.get(os.path.join("plain-" + mode, file), set())
