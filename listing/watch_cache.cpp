@@ -34,7 +34,7 @@ size_t CachingFileSystem::EntriesKept() const {
   const std::lock_guard lock(mutex_);
   size_t count = 0;
   for (const auto& [identity, folder] : folders_) {
-    if (folder.Kept) count += folder.Kept->size();
+    if (folder.Kept) count += folder.Kept->Records.size();
   }
   return count;
 }
@@ -54,10 +54,12 @@ bool CachingFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity
   }
   if (kept) {
     identity = known;
-    for (const KeptEntry& entry : *kept) {
-      if (!visit(FolderEntry{entry.Name, entry.Kind, entry.Hidden, entry.Size, entry.Modified})) {
-        break;
-      }
+    const std::string_view names = kept->Names;
+    uint32_t begin = 0;
+    for (const KeptEntry& entry : kept->Records) {
+      const std::string_view name = names.substr(begin, entry.NameEnd - begin);
+      begin = entry.NameEnd;
+      if (!visit(FolderEntry{name, entry.Kind, entry.Hidden, entry.Size, entry.Modified})) break;
     }
     return true;
   }
@@ -76,15 +78,21 @@ bool CachingFileSystem::ReadFromDisk(FolderHandle folder, FolderIdentity& identi
   if (!keep) return disk_.ReadFolder(folder, identity, visit);
   auto entries = std::make_shared<Entries>();
   bool stopped = false;
+  bool too_long = false;
   const bool read = disk_.ReadFolder(folder, identity, [&](const FolderEntry& entry) {
-    entries->push_back(
-        KeptEntry{std::string(entry.Name), entry.Size, entry.Modified, entry.Kind, entry.Hidden});
+    entries->Names.append(entry.Name);
+    too_long = too_long || entries->Names.size() > UINT32_MAX;
+    entries->Records.push_back(KeptEntry{entry.Size, entry.Modified,
+                                         static_cast<uint32_t>(entries->Names.size()),
+                                         entry.Kind, entry.Hidden});
     if (!stopped && !visit(entry)) stopped = true;
     // Read to the end even when the scan stops: only whole folders are kept.
     return true;
   });
-  if (read) {
-    entries->shrink_to_fit();
+  // A folder whose names exceed 4 GB is read again each time.
+  if (read && !too_long) {
+    entries->Names.shrink_to_fit();
+    entries->Records.shrink_to_fit();
     const std::lock_guard lock(mutex_);
     auto it = folders_.find(identity);
     if (it != folders_.end() && it->second.Watched) it->second.Kept = std::move(entries);

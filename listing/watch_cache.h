@@ -79,14 +79,20 @@ class CachingFileSystem final : public FileSystem {
                   const FolderVisitor& visit) override;
 
  private:
+  // A folder's entries in two blocks: the names one after the other, and a
+  // small record per entry. A million entries then cost about their names'
+  // bytes and 24 more each, not a string object and an allocation each.
   struct KeptEntry {
-    std::string Name;
     uint64_t Size = 0;
     int64_t Modified = 0;
+    uint32_t NameEnd = 0;  // the name runs from the previous entry's NameEnd to here
     EntryKind Kind = EntryKind::kFile;
     bool Hidden = false;
   };
-  using Entries = std::vector<KeptEntry>;
+  struct Entries {
+    std::string Names;
+    std::vector<KeptEntry> Records;
+  };
   struct Folder {
     bool Watched = false;
     bool Visited = false;  // in the current scan

@@ -1,6 +1,14 @@
 #include "listing/watch_session.h"
 
 namespace tavolin {
+namespace {
+
+RunEnvironment WatchEnvironment(RunEnvironment environment) {
+  environment.KeepDateOfUnchangedPages = true;
+  return environment;
+}
+
+}  // namespace
 
 void WatchSession::OnceReporter::FolderUnreadable(std::string_view path) {
   if (!said_.contains(path)) to_.FolderUnreadable(path);
@@ -10,7 +18,7 @@ void WatchSession::OnceReporter::FolderUnreadable(std::string_view path) {
 WatchSession::WatchSession(const CProject& project, RunEnvironment environment, FileSystem& disk,
                            FolderWatcher& watcher, RunReporter& reporter)
     : project_(project),
-      environment_(std::move(environment)),
+      environment_(WatchEnvironment(std::move(environment))),
       cache_(disk, watcher),
       reporter_(reporter) {}
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 #include <optional>
 #include <random>
@@ -116,6 +118,33 @@ TEST_F(WatchSessionTest, OnlyTheChangedFolderIsReadAgainAndOnlyItsPagesChange) {
   EXPECT_TRUE(changed.contains("index.html"));
   EXPECT_FALSE(changed.contains(page_of_c));
   EXPECT_EQ(outcome.PagesWritten - outcome.PagesUnchanged, 3u);
+}
+
+// With the date of making in the footer, a page whose contents did not
+// change keeps its old date; the pages that change get the new one.
+TEST_F(WatchSessionTest, OnlyChangedPagesGetTheNewDate) {
+  project_.MISC_CREATEDATE = "Y";
+  project_.MISC_DATEFORMAT = "5";  // with seconds
+  WatchSession session(project_, kEnvironment, disk_, watcher_, reporter_);
+  session.Update(ChangeSet{});
+  const auto before = FolderContents(out_.Path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Write(src_.Path() / "c/two.txt", "2222");
+  ChangeSet changes;
+  changes.Changed.push_back(IdentityOfPath(src_.Path() / "c"));
+  session.Update(changes);
+  const auto after = FolderContents(out_.Path());
+  size_t kept = 0;
+  size_t changed = 0;
+  for (const auto& [name, bytes] : after) {
+    if (!name.ends_with(".html")) continue;
+    const bool lists_c = bytes.find("two.txt") != std::string::npos;
+    const bool same = before.at(name) == bytes;
+    EXPECT_NE(lists_c || name == "index.html", same) << name;
+    (same ? kept : changed) += 1;
+  }
+  EXPECT_EQ(kept, 1u);     // the page of a
+  EXPECT_EQ(changed, 2u);  // the main page (totals) and the page of c
 }
 
 TEST_F(WatchSessionTest, AFolderWithoutWatchIsReadByEveryUpdate) {
