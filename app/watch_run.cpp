@@ -16,6 +16,7 @@
 #include "base/language_table.h"
 #include "listing/file_system.h"
 #include "listing/inotify_watcher.h"
+#include "listing/output_folder_lock.h"
 #include "listing/run_preparation.h"
 #include "listing/watch_session.h"
 
@@ -61,12 +62,6 @@ class SignalDescriptor {
   int fd_ = -1;
 };
 
-// One writer per output folder: the watch holds the output folder's own lock
-// for as long as it writes there, never the user-wide lock of the window.
-// The output-folder lock is taken here once it exists in the core; until
-// then two writers of one folder still only ever replace whole files.
-bool HoldOutputFolderLock(const CProject& /*project*/) { return true; }
-
 class Watch {
  public:
   Watch(const WatchRequest& request, CAppSettings& settings, CLanguageTable& lang)
@@ -75,7 +70,9 @@ class Watch {
   int Run();
 
  private:
-  bool StartSession();
+  // Takes the output folder's lock and starts a session; otherwise the
+  // status to end with.
+  std::optional<int> StartSession();
   void Update(const ChangeSet& changes);
   void ReloadProject();
   void SayWatchLimitOnce();
@@ -86,7 +83,10 @@ class Watch {
   CLanguageTable& lang_;
   RealFileSystem disk_;
   InotifyWatcher watcher_;
-  StderrReporter reporter_;
+  StderrReporter reporter_{MakeFileErrorTexts(lang_)};
+  // One writer per output folder: the watch holds its output folder's lock
+  // for as long as it writes there, never the user-wide lock of the window.
+  std::optional<OutputFolderLock> lock_;
   std::unique_ptr<WatchSession> session_;
   ChangeSet pending_;
   bool reload_ = false;
@@ -95,14 +95,20 @@ class Watch {
   Clock::time_point last_update_{};
   bool limit_said_ = false;
   int status_ = kExitOk;
+  std::optional<int> stopped_;  // the watch cannot go on: its status
 };
 
-bool Watch::StartSession() {
-  if (!HoldOutputFolderLock(settings_.Project)) return false;
+std::optional<int> Watch::StartSession() {
+  session_.reset();
+  lock_.reset();
+  const std::string& folder = settings_.Project.OUTPUT_FOLDER;
+  if (const auto status = PrepareOutputFolder(folder)) return status;
+  lock_.emplace(folder);
+  if (const auto status = CheckLock(*lock_)) return status;
   session_ = std::make_unique<WatchSession>(settings_.Project,
                                             MakeRunEnvironment(settings_.LanguageId, lang_), disk_,
                                             watcher_, reporter_);
-  return true;
+  return std::nullopt;
 }
 
 void Watch::Update(const ChangeSet& changes) {
@@ -122,8 +128,8 @@ void Watch::SayWatchLimitOnce() {
   const size_t limit = InotifyWatchLimit();
   Complain(std::to_string(session_->FoldersUnwatched()) +
            " folders cannot be watched: the kernel's limit of inotify watches (" +
-           std::to_string(limit) +
-           ") is reached; they are read again every " + std::to_string(request_.rescan_minutes) +
+           std::to_string(limit) + ") is reached; they are read again every " +
+           std::to_string(request_.rescan_minutes) +
            " minutes. Raise the limit with: sysctl fs.inotify.max_user_watches=" +
            std::to_string(limit * 2));
 }
@@ -136,8 +142,15 @@ void Watch::ReloadProject() {
     settings_.Project = previous;
     return;
   }
-  session_.reset();
-  if (!StartSession()) return;
+  if (const auto status = StartSession()) {
+    // The new output folder cannot be written: the old one is held again.
+    Complain("the watch goes on with the project as it was");
+    settings_.Project = previous;
+    if (StartSession()) {
+      stopped_ = status;
+      return;
+    }
+  }
   Update(ChangeSet{});
 }
 
@@ -160,12 +173,11 @@ int Watch::Timeout(Clock::time_point now) const {
 
 int Watch::Run() {
   if (watcher_.Descriptor() < 0) {
-    Complain("cannot watch the source folder: inotify is not available (" + watcher_.Error() +
-             ")");
+    Complain("cannot watch the source folder: inotify is not available (" + watcher_.Error() + ")");
     return kExitWatchFailed;
   }
   SignalDescriptor signals;
-  if (!StartSession()) return kExitOtherInstance;
+  if (const auto status = StartSession()) return *status;
   Update(ChangeSet{});
   // A listing that cannot be made at all is not watched.
   if (status_ == kExitLayoutUnknown || status_ == kExitSourceUnreadable) return status_;
@@ -196,6 +208,7 @@ int Watch::Run() {
     if (std::exchange(reload_, false)) {
       pending_.Clear();
       ReloadProject();
+      if (stopped_) return *stopped_;
     } else {
       // With nothing gathered this is the rescan of the folders without a watch.
       Update(pending_);
@@ -213,7 +226,8 @@ int RunWatch(const WatchRequest& request, Platform& platform) {
   settings->SilentRun = 1;
   const InitResult init = InitApplication(*settings, *lang, platform);
   if (!init.proceed) return init.language_missing ? kExitLanguageMissing : init.exit_code;
-  if (const int status = LoadRunProject(request.project_path, *settings, *lang); status != kExitOk) {
+  if (const int status = LoadRunProject(request.project_path, *settings, *lang);
+      status != kExitOk) {
     return status;
   }
   return Watch(request, *settings, *lang).Run();

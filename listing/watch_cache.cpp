@@ -83,8 +83,8 @@ bool CachingFileSystem::ReadFromDisk(FolderHandle folder, FolderIdentity& identi
     entries->Names.append(entry.Name);
     too_long = too_long || entries->Names.size() > UINT32_MAX;
     entries->Records.push_back(KeptEntry{entry.Size, entry.Modified,
-                                         static_cast<uint32_t>(entries->Names.size()),
-                                         entry.Kind, entry.Hidden});
+                                         static_cast<uint32_t>(entries->Names.size()), entry.Kind,
+                                         entry.Hidden});
     if (!stopped && !visit(entry)) stopped = true;
     // Read to the end even when the scan stops: only whole folders are kept.
     return true;

@@ -4,16 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
-#include <thread>
 #include <map>
 #include <optional>
 #include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "listing/inotify_watcher.h"
@@ -40,7 +40,8 @@ std::map<std::string, std::string> FolderContents(const fs::path& root) {
       std::string bytes(std::istreambuf_iterator<char>(in), {});
       // The listing file names the moment it was made.
       if (relative.ends_with(".json")) {
-        bytes = std::regex_replace(bytes, std::regex("\"generated(_seconds)?\":(\"[^\"]*\"|[0-9]+)"), "");
+        bytes = std::regex_replace(bytes,
+                                   std::regex("\"generated(_seconds)?\":(\"[^\"]*\"|[0-9]+)"), "");
       }
       contents[relative] = std::move(bytes);
     }
@@ -179,8 +180,8 @@ TEST_F(WatchSessionTest, FoldersThatLeaveTheTreeLoseTheirWatch) {
 // folder is byte for byte what a fresh run writes.
 struct RandomCase {
   int mode;
-  bool forms;      // the opt-in page forms
-  bool filters;    // include list and folder sort by size
+  bool forms;    // the opt-in page forms
+  bool filters;  // include list and folder sort by size
   unsigned seed;
 };
 
@@ -267,8 +268,8 @@ class RandomTree {
   }
   std::string Name() {
     static const std::vector<std::string> names = {
-        "a.txt", "B.dat", "c.bak", ".hidden", "file10.txt", "file9.txt", "skip",  "Photos",
-        "photos", "x10",  "x9",    "Grüße.txt", "new",     "Tmp",       "z.jpg", "a.TXT"};
+        "a.txt",  "B.dat", "c.bak", ".hidden",   "file10.txt", "file9.txt", "skip",  "Photos",
+        "photos", "x10",   "x9",    "Grüße.txt", "new",        "Tmp",       "z.jpg", "a.TXT"};
     return Pick(names);
   }
   std::vector<fs::path> Folders() {
@@ -284,7 +285,8 @@ class RandomTree {
     std::vector<fs::path> files;
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-      if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) files.push_back(entry.path());
+      if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+        files.push_back(entry.path());
     }
     if (files.empty()) return std::nullopt;
     return Pick(files);
