@@ -12,12 +12,15 @@ struct CommandLine {
     kSilent,         // "/runsilent=PATH": generate the project, no window
     kSilentNoPath,   // "/runsilent" without "=": end at once, nothing done
     kRun,            // "--run PATH": the same silent run, the path taken as given
+    kWatch,          // "--watch PATH [--settle SECONDS] [--rescan MINUTES]"
     kHelp,
     kVersion,
     kUsageError,     // a "--" option that is not known, or --run without a path
   };
   Mode mode = Mode::kWindow;
   std::string project_path;
+  double settle_seconds = 2;   // kWatch
+  double rescan_minutes = 10;  // kWatch
   std::string error;  // for kUsageError
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/silent_run.h"
+#include "app/watch_run.h"
 #include "app/window_module.h"
 #include "base/instance_lock.h"
 #include "base/linux_platform.h"
@@ -27,6 +28,13 @@ int Start(const CommandLine& command, int& argc, char** argv) {
     case Mode::kUsageError:
       std::fprintf(stderr, "tabulet: %s\n%s", command.error.c_str(), tavolin::UsageText().c_str());
       return tavolin::kExitUsage;
+    case Mode::kWatch: {
+      // A watch runs for days beside the window and other projects' runs: it
+      // holds the lock of its output folder only, not the user-wide one.
+      tavolin::LinuxPlatform platform;
+      return tavolin::RunWatch(
+          {command.project_path, command.settle_seconds, command.rescan_minutes}, platform);
+    }
     default:
       break;
   }

@@ -25,7 +25,6 @@
 #include "project/project_file.h"
 
 namespace tavolin {
-namespace {
 
 void Complain(std::string_view text) {
   std::string line = "tabulet: ";
@@ -35,18 +34,16 @@ void Complain(std::string_view text) {
   std::fputs(line.c_str(), stderr);
 }
 
-// A run without window tells the user on standard error, on one line.
-class StderrReporter final : public RunReporter {
- public:
-  explicit StderrReporter(FileErrorTexts texts) : RunReporter(std::move(texts)) {}
-  void ShowError(std::string_view /*caption*/, std::string_view text) override { Complain(text); }
-  // One line per folder, so that a scheduled run's mail names each; the run
-  // still succeeds.
-  void FolderUnreadable(std::string_view path) override {
-    Complain("cannot read the folder " + std::string(path) +
-             "; its contents are not listed, and the pages an earlier run wrote stay");
-  }
-};
+void StderrReporter::ShowError(std::string_view /*caption*/, std::string_view text) {
+  Complain(text);
+}
+
+void StderrReporter::FolderUnreadable(std::string_view path) {
+  Complain("cannot read the folder " + std::string(path) +
+           "; its contents are not listed, and the pages an earlier run wrote stay");
+}
+
+namespace {
 
 // Why the project file cannot be read, or nullopt when it can.
 std::optional<std::string> ProjectFileProblem(const std::string& path) {
@@ -60,6 +57,8 @@ std::optional<std::string> ProjectFileProblem(const std::string& path) {
   if (!regular) return "the project file " + path + " is not a file";
   return std::nullopt;
 }
+
+}  // namespace
 
 // Makes a missing output folder when the folder above it exists, as copying
 // tools make their destination. Nullopt when the run may go on, else the
@@ -112,7 +111,46 @@ std::optional<int> CheckLock(const OutputFolderLock& lock) {
   return kExitPageFailed;
 }
 
-}  // namespace
+int LoadRunProject(const std::string& path, CAppSettings& settings, CLanguageTable& lang) {
+  if (const auto problem = ProjectFileProblem(path)) {
+    Complain(*problem);
+    return kExitProjectUnreadable;
+  }
+  CProject& project = settings.Project;
+  LoadProject(project, lang, path, "RUN");
+  const RunPreparation preparation = PrepareRun(project);
+  if (!preparation.EmptyFields.empty()) {
+    Complain("nothing generated: " + preparation.EmptyFields + " is empty in " + path);
+    return kExitFieldEmpty;
+  }
+  if (!preparation.Ready()) {
+    for (const std::string& problem : preparation.Problems) {
+      Complain("nothing generated: " + problem + " in " + path);
+    }
+    return kExitFieldEmpty;
+  }
+  for (const std::string& warning : preparation.Warnings) {
+    Complain(warning + " (" + path + ")");
+  }
+  return kExitOk;
+}
+
+int OutcomeStatus(const RunOutcome& outcome, const CProject& project, const std::string& path) {
+  if (!outcome.RecordProblem.empty()) Complain(outcome.RecordProblem);
+  if (outcome.PagesFailed) return kExitPageFailed;
+  if (outcome.LayoutUnknown) {
+    Complain("nothing generated: TABLE.MODE " + std::to_string(project.TABLE_MODE) +
+             " is no known page layout (0 to 3) in " + path);
+    return kExitLayoutUnknown;
+  }
+  if (outcome.SourceUnreadable) {
+    Complain("cannot read the source folder " + project.SOURCE_FOLDER +
+             (outcome.PreviousKept ? "; the earlier listing is kept as it was"
+                                   : "; the listing written is empty"));
+    return kExitSourceUnreadable;
+  }
+  return kExitOk;
+}
 
 int RunSilent(const SilentRunRequest& request, Platform& platform) {
   auto settings = std::make_unique<CAppSettings>();
@@ -120,28 +158,10 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
   settings->SilentRun = 1;
   const InitResult init = InitApplication(*settings, *lang, platform);
   if (!init.proceed) return init.language_missing ? kExitLanguageMissing : init.exit_code;
-
-  if (const auto problem = ProjectFileProblem(request.project_path)) {
-    Complain(*problem);
-    return kExitProjectUnreadable;
+  if (const int status = LoadRunProject(request.project_path, *settings, *lang); status != kExitOk) {
+    return status;
   }
   CProject& project = settings->Project;
-  LoadProject(project, *lang, request.project_path, "RUN");
-  const RunPreparation preparation = PrepareRun(project);
-  if (!preparation.EmptyFields.empty()) {
-    Complain("nothing generated: " + preparation.EmptyFields + " is empty in " +
-             request.project_path);
-    return kExitFieldEmpty;
-  }
-  if (!preparation.Ready()) {
-    for (const std::string& problem : preparation.Problems) {
-      Complain("nothing generated: " + problem + " in " + request.project_path);
-    }
-    return kExitFieldEmpty;
-  }
-  for (const std::string& warning : preparation.Warnings) {
-    Complain(warning + " (" + request.project_path + ")");
-  }
 
   if (const auto status = PrepareOutputFolder(project.OUTPUT_FOLDER)) return *status;
   // Held until the run has returned: pages, style sheet and record.
@@ -157,20 +177,7 @@ int RunSilent(const SilentRunRequest& request, Platform& platform) {
     if (request.show_progress) progress.emplace(work.Counters, project, stderr);
     outcome = work.Run();
   }
-  if (!outcome.RecordProblem.empty()) Complain(outcome.RecordProblem);
-  if (outcome.PagesFailed) return kExitPageFailed;
-  if (outcome.LayoutUnknown) {
-    Complain("nothing generated: TABLE.MODE " + std::to_string(project.TABLE_MODE) +
-             " is no known page layout (0 to 3) in " + request.project_path);
-    return kExitLayoutUnknown;
-  }
-  if (outcome.SourceUnreadable) {
-    Complain("cannot read the source folder " + project.SOURCE_FOLDER +
-             (outcome.PreviousKept ? "; the earlier listing is kept as it was"
-                                   : "; the listing written is empty"));
-    return kExitSourceUnreadable;
-  }
-  return kExitOk;
+  return OutcomeStatus(outcome, project, request.project_path);
 }
 
 }  // namespace tavolin

@@ -298,6 +298,13 @@ int64_t RealFileSystem::ModifiedOf(FolderHandle folder) {
   return static_cast<int64_t>(self.st_mtim.tv_sec);
 }
 
+bool RealFileSystem::IdentityOfOpen(FolderHandle folder, FolderIdentity& identity) {
+  struct stat self {};
+  if (folder < 0 || fstat(folder, &self) != 0) return false;
+  identity = FolderIdentity{static_cast<uint64_t>(self.st_dev), static_cast<uint64_t>(self.st_ino)};
+  return true;
+}
+
 bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
                                 const FolderVisitor& visit) {
   struct stat self {};

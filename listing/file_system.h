@@ -74,6 +74,14 @@ class FileSystem {
     return 0;
   }
 
+  // The identity of an open folder without reading it; false when it cannot
+  // be told (a file system that cannot tell is never served from a cache).
+  virtual bool IdentityOfOpen(FolderHandle folder, FolderIdentity& identity) {
+    (void)folder;
+    (void)identity;
+    return false;
+  }
+
   // All of the above may be called from several threads at once, each
   // handle used by one thread at a time.
 };
@@ -99,6 +107,7 @@ class RealFileSystem final : public FileSystem {
                   const FolderVisitor& visit) override;
   bool IdentityOf(const std::string& path, FolderIdentity& identity) override;
   int64_t ModifiedOf(FolderHandle folder) override;
+  bool IdentityOfOpen(FolderHandle folder, FolderIdentity& identity) override;
 
  private:
   static std::unique_ptr<StatSharing> StartStatSharing(int folder);

@@ -59,6 +59,14 @@ void PageOutput::TakeText(std::string& out) {
   buffer_.clear();
 }
 
+bool PageOutput::WriteReplaceable(std::string_view text) {
+  if (textOnly_ || text.find('\n') != std::string_view::npos) return WriteText(text);
+  if (!IsOpen() || writeError_) return false;
+  Flush();
+  if (!writeError_ && !file_.WriteReplaceable(text)) WriteFailed();
+  return !writeError_;
+}
+
 bool PageOutput::WriteConverted(std::string_view converted) {
   if (!IsOpen() || writeError_) return false;
   buffer_.append(converted);

@@ -33,6 +33,10 @@ class PageOutput {
   // Every "\n" becomes "\r\n". False (text dropped) when no page is open or the
   // page has met a write error.
   bool WriteText(std::string_view text);
+  // Text of one line that alone does not make the page a new one (its date
+  // of making): a page that differs from the old one only there stays as it
+  // is (ReplacingFile::WriteReplaceable).
+  bool WriteReplaceable(std::string_view text);
   // Puts the complete page in place; afterwards no page is open. A page left
   // unfinished by a cancelled run is dropped, and the old one stays. True
   // when the page is in place, put there or found unchanged; the caller

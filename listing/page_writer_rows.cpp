@@ -162,7 +162,13 @@ void PageWriter::WriteFooter() {
   output_.WriteText("<p>&nbsp;</p>");
   output_.WriteText(std::string(german ? "<p>Erstellt mit" : "<p>Created with") + " <a href=\"" +
                     HtmlEscape(environment_.ProductUrl) + "\" target=\"_blank\">Vornat Tavolin</a> 3.4 " +
-                    (german ? "am " : "on ") + date + "</p>\n");
+                    (german ? "am " : "on "));
+  if (environment_.KeepDateOfUnchangedPages) {
+    output_.WriteReplaceable(date);
+  } else {
+    output_.WriteText(date);
+  }
+  output_.WriteText("</p>\n");
   if (modern_) output_.WriteText("</footer>\n");
 }
 

@@ -154,6 +154,17 @@ bool ReplacingFile::Write(std::string_view data) {
   return Append(data);
 }
 
+bool ReplacingFile::WriteReplaceable(std::string_view data) {
+  if (!IsOpen() || writeFailed_) return false;
+  if (old_ < 0 || !replaceable_.empty() || data.empty() || matched_ + data.size() > oldSize_) {
+    return Write(data);
+  }
+  replaceableAt_ = matched_;
+  replaceable_ = data;
+  matched_ += data.size();
+  return true;
+}
+
 // The new bytes differ from the old file from here on: the new file is made,
 // the part that matched is copied over from the old file, and writing goes
 // on normally.
@@ -165,7 +176,15 @@ bool ReplacingFile::Diverge() {
   }
   std::string chunk;
   for (uint64_t offset = 0; offset < matched_;) {
-    chunk.resize(static_cast<size_t>(std::min<uint64_t>(kCopyChunk, matched_ - offset)));
+    if (!replaceable_.empty() && offset == replaceableAt_) {
+      if (!Append(replaceable_)) return false;
+      offset += replaceable_.size();
+      replaceable_.clear();
+      continue;
+    }
+    uint64_t end = matched_;
+    if (!replaceable_.empty() && replaceableAt_ > offset) end = replaceableAt_;
+    chunk.resize(static_cast<size_t>(std::min<uint64_t>(kCopyChunk, end - offset)));
     const ssize_t got = ReadAt(old_, chunk.data(), chunk.size(), offset);
     if (got != static_cast<ssize_t>(chunk.size())) {
       CloseOld();
@@ -262,6 +281,7 @@ bool ReplacingFile::PutInPlace() {
 
 void ReplacingFile::Abandon() {
   open_ = false;
+  replaceable_.clear();
   CloseOld();
   if (temp_ >= 0) ::close(temp_);
   temp_ = -1;

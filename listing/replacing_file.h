@@ -35,6 +35,12 @@ class ReplacingFile {
   bool OpenAt(int folder, const std::string& name);
   // False on a write error (the file stays open until Commit or Abandon).
   bool Write(std::string_view data);
+  // Bytes that alone do not make the file a new one (a page's date of
+  // making): when every other byte equals the old file's, the old file stays
+  // as it is, with the old bytes in their place; otherwise the new file gets
+  // these. One such piece per file; the old file's bytes there are taken to
+  // have the same length.
+  bool WriteReplaceable(std::string_view data);
   // Puts the new file in place, unless it equals the old one.
   Outcome Commit();
   // Drops the new bytes; the old file stays as it was.
@@ -67,6 +73,8 @@ class ReplacingFile {
   bool writeFailed_ = false;
   std::string compare_;
   std::string error_;
+  uint64_t replaceableAt_ = 0;  // where the replaceable bytes begin
+  std::string replaceable_;     // the new replaceable bytes, while they are not written
 };
 
 // The system's reason for `error_number`, as in "Permission denied".

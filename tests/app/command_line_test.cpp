@@ -44,5 +44,38 @@ TEST(CommandLine, Forms) {
   }
 }
 
+TEST(CommandLine, WatchAndItsTimes) {
+  struct WatchCase {
+    std::vector<std::string> argv;
+    Mode mode;
+    double settle;
+    double rescan;
+  };
+  const WatchCase cases[] = {
+      {{"tabulet", "--watch", "/p.kelo"}, Mode::kWatch, 2, 10},
+      {{"tabulet", "--watch=/p.kelo", "--rescan", "30"}, Mode::kWatch, 2, 30},
+      {{"tabulet", "--watch", "/p.kelo", "--rescan", "1", "--settle", "0.5"}, Mode::kWatch, 0.5, 1},
+      {{"tabulet", "--watch", "/p.kelo", "--settle", "0"}, Mode::kWatch, 0, 10},
+      {{"tabulet", "--watch"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "--settle", "1"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "/p.kelo", "--settle"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "/p.kelo", "--settle", "-1"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "/p.kelo", "--settle", "2s"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "/p.kelo", "--rescan", "0"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "/p.kelo", "--settle", "1", "--settle", "1"}, Mode::kUsageError, 2, 10},
+      {{"tabulet", "--watch", "/p.kelo", "--run"}, Mode::kUsageError, 2, 10},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = ParseCommandLine(c.argv);
+    std::string line;
+    for (const auto& word : c.argv) line += word + " ";
+    EXPECT_EQ(parsed.mode, c.mode) << line;
+    if (parsed.mode != Mode::kWatch) continue;
+    EXPECT_EQ(parsed.project_path, "/p.kelo") << line;
+    EXPECT_EQ(parsed.settle_seconds, c.settle) << line;
+    EXPECT_EQ(parsed.rescan_minutes, c.rescan) << line;
+  }
+}
+
 }  // namespace
 }  // namespace tavolin

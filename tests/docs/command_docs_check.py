@@ -78,7 +78,10 @@ def check_completion(tabulet):
          % shlex.quote(COMPLETION)], capture_output=True, text=True)
     if registered.returncode != 0 or "_tabulet" not in registered.stdout:
         fail("sourcing the completion registers nothing for tabulet: " + registered.stderr)
-    options = sorted(o for o in options_of_help(tabulet) if o.startswith("--"))
+    # --settle and --rescan belong to --watch and are offered after it.
+    watch_options = ["--rescan", "--settle"]
+    options = sorted(o for o in options_of_help(tabulet)
+                     if o.startswith("--") and o not in watch_options)
     with tempfile.TemporaryDirectory(prefix="tavolin-completion-") as folder:
         for name in ("holiday photos.kelo", "OLD.KELO", "notes.txt", "Lists/a.kelo"):
             os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
@@ -92,6 +95,8 @@ def check_completion(tabulet):
             (["tabulet", ""], ["Lists", "OLD.KELO", "holiday photos.kelo"]),
             (["tabulet", "--run", "x.kelo", ""], []),
             (["tabulet", "--version", ""], []),
+            (["tabulet", "--watch", "ho"], ["holiday photos.kelo"]),
+            (["tabulet", "--watch", "x.kelo", "--"], watch_options),
         ]
         for words, expected in cases:
             got = complete(folder, words)

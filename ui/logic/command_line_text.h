@@ -26,4 +26,12 @@ struct UnattendedCommand {
 UnattendedCommand UnattendedCommandLine(const CProject& project, const CLanguageTable& lang,
                                         std::string_view program_folder);
 
+// The same with "--watch": the listing kept current until the process ends.
+UnattendedCommand WatchCommandLine(const CProject& project, const CLanguageTable& lang,
+                                   std::string_view program_folder);
+
+// The line that makes a watch of `project_path` a systemd user service:
+// systemctl --user enable --now "tavolin-watch@$(systemd-escape --path '<project file>').service"
+std::string WatchServiceLine(std::string_view project_path);
+
 }  // namespace tavolin

@@ -106,6 +106,17 @@ std::string CommandHtml(const CProject& project, const CLanguageTable& lang,
   return html;
 }
 
+std::string WatchHtml(const CProject& project, const CLanguageTable& lang,
+                      std::string_view program_folder) {
+  const UnattendedCommand command = WatchCommandLine(project, lang, program_folder);
+  std::string html = HtmlEscape(command.text);
+  if (command.is_command) {
+    html += "<br>";
+    AppendHtmlEscaped(html, WatchServiceLine(project.FilePath));
+  }
+  return html;
+}
+
 void AddSourceValues(ValueWriter& out, const CProject& p) {
   out.Add("FOLDER", ValueWriter::Green(out.OrEntry(p.SOURCE_FOLDER, kNotSet)));
   out.Add("SUBFOLDER", ValueWriter::Green(out.Coded(p.SOURCE_SUBFOLDER, {{"Y", 63}}, 62)));
@@ -225,6 +236,7 @@ std::vector<PageValue> ProjectValues(const CProject& project, const CLanguageTab
   out.Add("OUTPUT_PATH",
           out.OrEntry(project.OUTPUT_FOLDER + project.OUTPUT_TITLE + project.OUTPUT_EXT, kNotSet));
   out.Add("COMMAND", CommandHtml(project, lang, program_folder));
+  out.Add("WATCH", WatchHtml(project, lang, program_folder));
   AddSourceValues(out, project);
   AddTableValues(out, project, lang);
   AddLinkValues(out, project);

@@ -21,7 +21,8 @@ struct Placeholder {
 // In the order of replacement; the page-form switches after the classic rows.
 constexpr Placeholder kPlaceholders[] = {
     {"PROJECT1", 53},      {"PROJECT2", 54},      {"OUTPUT_PATH", 51},   {"COMMAND", 400},
-    {"COMMAND2", 404},     {"COMMANDLINE1", 405}, {"COMMANDLINE2", 406}, {"PROJECT3", 55},
+    {"COMMAND2", 404},     {"COMMANDLINE1", 405}, {"COMMANDLINE2", 406}, {"WATCH", 840},
+    {"WATCH2", 841},       {"PROJECT3", 55},
     {"PROJECT4", 56},      {"PROJECT5", 57},      {"FOLDER1", 58},       {"FOLDER3", 59},
     {"SUBFOLDER1", 61},    {"SUBFOLDER3", 64},    {"INCL1", 65},         {"INCL3", 67},
     {"EXCL1", 68},         {"EXCL3", 70},         {"SYSHID1", 228},      {"SYSHID3", 229},

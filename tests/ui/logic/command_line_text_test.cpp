@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/language_table.h"
 #include "project/project.h"
+#include "temp_folder.h"
 
 namespace tavolin {
 namespace {
 
-// The words a POSIX shell makes of `line`, each ended by a NUL byte.
-std::vector<std::string> ShellWords(const std::string& line) {
-  const std::string script = "set -- " + line + "\nprintf '%s\\0' \"$@\"";
+// The words a POSIX shell makes of `line` (after `prelude`), each ended by a
+// NUL byte.
+std::vector<std::string> ShellWords(const std::string& line, const std::string& prelude = "") {
+  const std::string script = prelude + "\nset -- " + line + "\nprintf '%s\\0' \"$@\"";
   std::string command = "/bin/sh -c " + ShellQuoted(script);
   std::vector<std::string> words;
   FILE* pipe = popen(command.c_str(), "r");
@@ -88,6 +93,41 @@ TEST(UnattendedCommandLine, AShellGivesEveryPathBackWhole) {
     EXPECT_EQ(ShellWords(command.text),
               (std::vector<std::string>{program_folder + "tabulet", "--run", path}))
         << command.text;
+  }
+}
+
+TEST(WatchCommandLine, TheWatchFormBesideTheRunForm) {
+  CProject project;
+  project.FilePath = "/p/x.kelo";
+  project.SOURCE_FOLDER = "/src/";
+  project.OUTPUT_FOLDER = "/out/";
+  project.OUTPUT_TITLE = "index";
+  project.OUTPUT_EXT = ".html";
+  EXPECT_EQ(WatchCommandLine(project, CLanguageTable{}, "/opt/t/").text,
+            "'/opt/t/tabulet' --watch '/p/x.kelo'");
+  project.FilePath.clear();
+  CLanguageTable lang;
+  lang.Set(401, "save first");
+  EXPECT_EQ(WatchCommandLine(project, lang, "/opt/t/").text, "save first");
+}
+
+// A systemd-escape of the test's own shows what it was given.
+TEST(WatchServiceLine, TheShellHandsEveryPathWholeToSystemdEscape) {
+  TempFolder bin{"tavolin-escape"};
+  const std::string escape = bin.Slash() + "systemd-escape";
+  std::ofstream(escape) << "#!/bin/sh\nprintf '<%s>' \"$2\"\n";
+  chmod(escape.c_str(), 0755);
+  const std::string paths[] = {
+      "/home/ann/My Projects/plan.kelo",
+      "/home/ann/it's \"quoted\".kelo",
+      "/home/ann/$HOME `id` $(id) ;rm -rf x &|<>*?[a].kelo",
+      "/home/ann/back\\slash\\'\\ and 100% !x.kelo",
+  };
+  for (const std::string& path : paths) {
+    EXPECT_EQ(ShellWords(WatchServiceLine(path), "PATH=" + ShellQuoted(bin.Slash()) + ":$PATH"),
+              (std::vector<std::string>{"systemctl", "--user", "enable", "--now",
+                                        "tavolin-watch@<" + path + ">.service"}))
+        << WatchServiceLine(path);
   }
 }
 

@@ -40,7 +40,8 @@ class PageValuesTest : public ::testing::Test {
 
 TEST_F(PageValuesTest, ClassicElementsInPageOrderThenThePageFormSwitches) {
   const std::vector<std::string> expected = {
-      "FILE_NAME",   "FILE_PATH",  "OUTPUT_PATH", "COMMAND",    "FOLDER",      "SUBFOLDER",
+      "FILE_NAME",   "FILE_PATH",  "OUTPUT_PATH", "COMMAND",    "WATCH",       "FOLDER",
+      "SUBFOLDER",
       "INCL",        "EXCL",       "SYSHID",      "SORTFILES",  "SORTFOLDERS", "MODE",
       "TABLE",       "WALIGN",     "WSIZE",       "WFILE",      "WDATE",       "WCUSTOM",
       "COLORDER",    "SUMMARY",    "HEADER",      "LINKFILES",  "LINKPREFIX",  "LINKHOME",
@@ -298,6 +299,19 @@ TEST_F(PageValuesTest, CommandLineIsEscapedAndNotesAPercentSign) {
   lang_.Set(402, "50% done");
   project_.SOURCE_FOLDER = "";
   EXPECT_EQ(Html("COMMAND"), "50% done");
+  EXPECT_EQ(Html("WATCH"), "50% done");
+}
+
+TEST_F(PageValuesTest, WatchLineBesideTheRunLineWithItsServiceLine) {
+  project_.FilePath = "/home/ann/it's.kelo";
+  project_.SOURCE_FOLDER = "/srv/";
+  project_.OUTPUT_FOLDER = "/var/www/";
+  project_.OUTPUT_TITLE = "index";
+  project_.OUTPUT_EXT = ".html";
+  EXPECT_EQ(Html("WATCH"),
+            "'/opt/tavolin/tabulet' --watch '/home/ann/it'\\''s.kelo'<br>"
+            "systemctl --user enable --now &quot;tavolin-watch@$(systemd-escape --path "
+            "'/home/ann/it'\\''s.kelo').service&quot;");
 }
 
 }  // namespace
