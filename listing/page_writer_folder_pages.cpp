@@ -8,6 +8,8 @@
 #include "listing/modern_look.h"
 #include "listing/page_markup.h"
 #include "listing/page_writer.h"
+#include "listing/search_index.h"
+#include "listing/search_script.h"
 #include "listing/tree.h"
 #include "listing/work.h"
 #include "project/project.h"
@@ -150,6 +152,7 @@ std::string PageWriter::Head(std::string_view title, std::string_view base) {
 
 void PageWriter::WritePageEnd() {
   if (filterSort_) output_.WriteText(FilterSortScript(environment_.LanguageId));
+  if (SearchOn(project_)) output_.WriteText(SearchScript(project_, environment_.LanguageId));
   output_.WriteText(kPageEnd);
 }
 

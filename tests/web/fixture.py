@@ -2,7 +2,7 @@
 """Makes a small folder tree with awkward names, writes a project for it and
 runs `tabulet --run` on it. Shared by the page checks and browser tests.
 
-usage: fixture.py TABULET WORKDIR [--mode N] [--modern] [--filter] [--json]
+usage: fixture.py TABULET WORKDIR [--mode N] [--modern] [--filter] [--json] [--search]
                   [--rows N] [--german]
 Prints the path of the main page. WORKDIR gets src/ (the tree), site/ (the
 pages), home/ (a private home) and project.kelo.
@@ -63,6 +63,7 @@ def main():
     parser.add_argument("--modern", action="store_true")
     parser.add_argument("--filter", action="store_true")
     parser.add_argument("--json", action="store_true")
+    parser.add_argument("--search", action="store_true")
     parser.add_argument("--rows", type=int, default=0)
     parser.add_argument("--german", action="store_true", help="pages in German")
     args = parser.parse_args()
@@ -85,7 +86,8 @@ def main():
         "OUTPUT": {"TITLE": "index", "EXT": ".html", "FOLDER": site + "/",
                    "JSON": yes_no(args.json)},
         "SOURCE": {"FOLDER": src + "/"},
-        "TABLE": {"MODE": args.mode, "FILTER": yes_no(args.filter), "WSIZE": "20%",
+        "TABLE": {"MODE": args.mode, "FILTER": yes_no(args.filter),
+                  "SEARCH": yes_no(args.search), "WSIZE": "20%",
                   "WDATE": "20%"},
         "MISC": {"DATEFORMAT": "2"},
         "CSS": {"MODERN": yes_no(args.modern), "GRIDNTH": "#F6F8FA"},
