@@ -184,7 +184,7 @@ class SearchIndexWriter {
         std::min<uint64_t>(folder.TotalSize, std::numeric_limits<int64_t>::max()));
   }
 
-  // One entry: ["name","f size time[ id]"]; f is the index of its folder in
+  // One entry: "name","f size time[ id]" (two strings of one flat list); f is the index of its folder in
   // the part, size -1 for <DIR>, time as the page shows it ("-" for none),
   // id the folder's own id for a folder row. All numbers in base 36.
   void AddEntry(const CFolderNode& folder, std::string_view name, int64_t size, int64_t time,

@@ -132,12 +132,12 @@ window.tavolinSearch = {
     var part = {folders: folders.map(function (f) {
       return {id: parseInt(f[0], 36), path: f[1], address: f[2]};
     }), entries: []};
-    entries.forEach(function (e) {
-      var meta = e[1].split(' '), name = shown(e[0]);
-      part.entries.push({raw: e[0], name: name, folded: fold(name), folder: part.folders[parseInt(meta[0], 36)],
+    for (var i = 0; i + 1 < entries.length; i += 2) {
+      var raw = entries[i], meta = entries[i + 1].split(' '), name = shown(raw);
+      part.entries.push({raw: raw, name: name, folded: fold(name), folder: part.folders[parseInt(meta[0], 36)],
         size: parseInt(meta[1], 36), time: meta[2] === '-' ? null : parseInt(meta[2], 36),
         id: meta.length > 3 ? parseInt(meta[3], 36) : 0, key: null});
-    });
+    }
     parts[n] = part;
   }
 };
@@ -298,8 +298,10 @@ function render(complete) {
               : text.all.replace('%1', count);
   if (!complete && found.length) message += ' ' + text.searching;
   status.textContent = message;
+  // Busy until the answer to what the box holds now is complete.
+  list.setAttribute('aria-busy', complete && !pending ? 'false' : 'true');
   more.hidden = found.length <= showing;
-  more.textContent = text.more.replace('%1', thousands(Math.min(step, found.length - showing)));
+  more.textContent = text.more.replace('%1', thousands(Math.max(0, Math.min(step, found.length - showing))));
 }
 // Names that start with the first word come first, then all by path.
 function matchPart(words, part, starts, rest) {
@@ -319,13 +321,18 @@ function search(query) {
   if (!words.length) {
     found = [];
     list.textContent = '';
+    list.setAttribute('aria-busy', 'false');
     status.textContent = '';
     more.hidden = true;
     return;
   }
   loadHead().then(function () {
     if (ticket !== asked) return;
-    if (!head) { status.textContent = text.missing; return; }
+    if (!head) {
+      status.textContent = text.missing;
+      list.setAttribute('aria-busy', 'false');
+      return;
+    }
     return candidateParts(words).then(function (numbers) {
       if (ticket !== asked) return;
       var starts = [], rest = [], done = 0, shownAt = 0;
@@ -362,11 +369,12 @@ function search(query) {
 var pending = false;
 box.addEventListener('focus', function () { loadHead(); });
 box.addEventListener('input', function () {
+  list.setAttribute('aria-busy', 'true');
   if (pending) return;
   pending = true;
   requestAnimationFrame(function () {
     pending = false;
-    if (box.value === current) return;
+    if (box.value === current) { list.setAttribute('aria-busy', 'false'); return; }
     current = box.value;
     search(current);
   });
