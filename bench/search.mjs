@@ -33,7 +33,7 @@ function indexBytes(loaded, root, site) {
 
 const busy = (page) => page.waitForFunction(() =>
   document.getElementById('kelo-search-results').getAttribute('aria-busy') === 'false',
-  { polling: 'raf', timeout: 600000 });
+  { polling: 20, timeout: 600000 });
 
 async function measure(browser, url, site, query) {
   const out = { query };
@@ -46,7 +46,7 @@ async function measure(browser, url, site, query) {
   let start = Date.now();
   await page.keyboard.type(query[0]);
   await page.waitForFunction(() => document.querySelector('#kelo-search-results li'),
-                             { polling: 'raf', timeout: 600000 });
+                             { polling: 20, timeout: 600000 });
   out.first_letter_first_results_ms = Date.now() - start;
   await busy(page);
   out.first_letter_complete_ms = Date.now() - start;
@@ -61,7 +61,7 @@ async function measure(browser, url, site, query) {
     box.dispatchEvent(new Event('input'));
   }, query);
   await page.waitForFunction(() => document.querySelector('#kelo-search-results li'),
-                             { polling: 'raf', timeout: 600000 });
+                             { polling: 20, timeout: 600000 });
   out.query_first_results_ms = Date.now() - start;
   await busy(page);
   out.query_complete_ms = Date.now() - start;
@@ -103,7 +103,7 @@ const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '1
 await new Promise((r) => setTimeout(r, 800));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--allow-file-access-from-files'] });
+  protocolTimeout: 900000, args: ['--no-sandbox', '--disable-gpu', '--allow-file-access-from-files'] });
 try {
   const site = join(base, 'on');
   // The biggest folder page of the listing, with the filter, as the page-local comparison.

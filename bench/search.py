@@ -26,7 +26,7 @@ PER_FOLDER = 100
 def make_tree(path, files):
     """Folders of PER_FOLDER files, ten folders to a parent; names from a small
     vocabulary with numbers, as photo and office trees have them."""
-    done = os.path.join(path, ".complete")
+    done = os.path.join(path, ".sized")
     if os.path.exists(done):
         return
     n = 0
@@ -39,7 +39,10 @@ def make_tree(path, files):
         for i in range(min(PER_FOLDER, files - n)):
             word = WORDS[(n * 31 + i) % len(WORDS)]
             name = f"{word} {n:07d}{EXTS[n % len(EXTS)]}"
-            os.close(os.open(os.path.join(full, name), os.O_CREAT | os.O_WRONLY, 0o644))
+            # Sparse files with a size: a folder of empty files is not listed.
+            handle = os.open(os.path.join(full, name), os.O_CREAT | os.O_WRONLY, 0o644)
+            os.ftruncate(handle, 1 + (n * 7919) % 5000000)
+            os.close(handle)
             n += 1
         folder += 1
     open(done, "w").close()

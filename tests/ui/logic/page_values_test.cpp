@@ -51,7 +51,7 @@ TEST_F(PageValuesTest, ClassicElementsInPageOrderThenThePageFormSwitches) {
       "FONTSIZE",    "EXTERNCSS",  "GRIDNTH",     "CSSLINES",   "LINKCOLOR",   "HOVERCOLOR",
       "FLCOLOR",     "FSCOLOR",    "TEXTCOLOR",   "BACKCOLOR",  "LINECOLOR",   "H1COLOR",
       "H2COLOR",     "H3COLOR",    "H1SIZE",      "H2SIZE",     "H3SIZE",      "JSON",
-      "FILTER",      "MODERN"};
+      "FILTER",      "SEARCH",     "MODERN"};
   std::vector<std::string> ids;
   for (const PageValue& value : ProjectValues(project_, lang_, kProgramFolder)) {
     ids.push_back(value.id);
