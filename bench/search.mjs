@@ -111,12 +111,20 @@ try {
   for (const [where, root] of [['http', `http://127.0.0.1:${port}/on/`],
                                ['file', pathToFileURL(site).href + '/']]) {
     for (const query of ['invoice 0004711', 'holiday', 'résumé 00123']) {
-      const row = await measure(browser, root + folderPage, site, query);
-      console.log(JSON.stringify({ where, ...row }));
+      try {
+        const row = await measure(browser, root + folderPage, site, query);
+        console.log(JSON.stringify({ where, ...row }));
+      } catch (error) {
+        console.log(JSON.stringify({ where, query, error: String(error).slice(0, 200) }));
+      }
     }
     const off = where === 'http' ? `http://127.0.0.1:${port}/off/${folderPage}`
                                  : pathToFileURL(join(base, 'off', folderPage)).href;
-    console.log(JSON.stringify({ where, search_off: await filterKeystroke(browser, off) }));
+    try {
+      console.log(JSON.stringify({ where, search_off: await filterKeystroke(browser, off) }));
+    } catch (error) {
+      console.log(JSON.stringify({ where, search_off: String(error).slice(0, 200) }));
+    }
   }
 } finally {
   await browser.close();
