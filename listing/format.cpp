@@ -434,4 +434,12 @@ std::string FormatDate(int64_t time, const CProject& project) {
   return out.Text();
 }
 
+std::optional<long> LocalZoneOffsetAt(int64_t time) { return OffsetCache().OffsetAt(time); }
+
+std::string StandardZoneOffsetText() {
+  DateText out;
+  out.PutZoneOffset(OffsetCache().StandardOffset());
+  return out.Text();
+}
+
 }  // namespace tavolin

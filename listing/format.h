@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavolin {
@@ -18,5 +19,10 @@ std::string FormatDate(int64_t time, const CProject& project);
 // Reads the time zone (tzset) for every thread that formats dates: called
 // once before they start, as tzset() sets globals they would read.
 void PrepareTimeZone();
+// The local zone's offset east of UTC in seconds at `time`, as FormatDate
+// uses it; nullopt when the time cannot be broken down.
+std::optional<long> LocalZoneOffsetAt(int64_t time);
+// The text FormatDate writes after "UTC" in its UTC patterns: +0100.
+std::string StandardZoneOffsetText();
 
 }  // namespace tavolin

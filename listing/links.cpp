@@ -303,6 +303,11 @@ void Links::PrepareFolder(std::string_view relPath) {
   }
 }
 
+const std::string& Links::FileAddressStart(std::string_view relPath) {
+  if (!prepared_ || preparedRelPath_ != relPath) PrepareFolder(relPath);
+  return addressBase_;
+}
+
 void Links::AppendFileLink(std::string& out, std::string_view relPath, const CFileEntry& file) {
   if (!prepared_ || preparedRelPath_ != relPath) PrepareFolder(relPath);
   const bool linked = project_.LINK_FILES != "N";

@@ -76,6 +76,9 @@ class Links {
   // The same, appended to `out`; the folder's parts are kept for the next file
   // of the same folder.
   void AppendFileLink(std::string& out, std::string_view relPath, const CFileEntry& file);
+  // What every file address of the folder begins with (prefix and folder
+  // path), escaped for an attribute value as in the file links.
+  const std::string& FileAddressStart(std::string_view relPath);
 
  private:
   void PrepareFolder(std::string_view relPath);

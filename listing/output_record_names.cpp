@@ -29,6 +29,15 @@ bool IsFolderPageName(std::string_view name, const RecordNameRules& rules, std::
   return IsNumber(id) && id != "0" && IsPageExtension(rest.substr(digits), rules);
 }
 
+// ".search.js", ".search-e7.js", ".search-t12.js": the search index's head,
+// entry parts and shards.
+bool IsSearchIndexName(std::string_view rest) {
+  if (rest == ".search.js") return true;
+  if (!rest.starts_with(".search-") || !rest.ends_with(".js")) return false;
+  const std::string_view part = rest.substr(8, rest.size() - 8 - 3);
+  return (part.starts_with('e') || part.starts_with('t')) && IsNumber(part.substr(1));
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
@@ -55,6 +64,7 @@ bool IsOwnFileName(std::string_view name, const RecordNameRules& rules) {
   return IsPageExtension(rest, rules)           // TITLE.html: the main page
          || rest == ".css"                      // TITLE.css: the style sheet
          || rest == ".json"                     // TITLE.json: the listing file
+         || IsSearchIndexName(rest)             // TITLE.search-e3.js: the search index
          || IsFolderPageName(name, rules, id);  // TITLE-17.html: a folder page
 }
 

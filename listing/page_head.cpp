@@ -7,6 +7,7 @@
 #include "listing/html_escape.h"
 #include "listing/modern_look.h"
 #include "listing/replacing_file.h"
+#include "listing/search_script.h"
 #include "listing/text_template.h"
 #include "listing/work.h"
 #include "project/field_rules.h"
@@ -69,6 +70,7 @@ std::string StyleSheetText(const CProject& p) {
   ReplaceAll(css, "##CSS##H3SIZE##", StyleValue(p.CSS_H3SIZE));
   css += ModernStyleSheet(p);
   css += FilterSortStyleSheet(p);
+  css += SearchStyleSheet(p);
   return css;
 }
 

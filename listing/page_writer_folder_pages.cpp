@@ -8,6 +8,8 @@
 #include "listing/modern_look.h"
 #include "listing/page_markup.h"
 #include "listing/page_writer.h"
+#include "listing/search_index.h"
+#include "listing/search_script.h"
 #include "listing/tree.h"
 #include "listing/work.h"
 #include "project/project.h"
@@ -152,6 +154,7 @@ std::string_view PageWriter::BodyStart() const { return modern_ ? kModernBodySta
 
 void PageWriter::WritePageEnd() {
   if (filterSort_) output_.WriteText(FilterSortScript(environment_.LanguageId));
+  if (SearchOn(project_)) output_.WriteText(SearchScript(project_, environment_.LanguageId));
   output_.WriteText(kPageEnd);
 }
 

@@ -14,6 +14,7 @@
 #include "listing/page_writer.h"
 #include "listing/processors.h"
 #include "listing/scan.h"
+#include "listing/search_index.h"
 #include "listing/sort.h"
 #include "listing/tree.h"
 #include "project/project.h"
@@ -120,6 +121,13 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   outcome.LayoutUnknown = mode < 0 || mode > 3;
   if (Cancel.load() || outcome.LayoutUnknown) return std::nullopt;
   Counters.Phase = RunPhase::kWriting;
+  // Before the pages: a page that offers the search never names an index
+  // that is not in place.
+  SearchIndexResult search;
+  if (SearchOn(project_)) {
+    search = WriteSearchIndex(project_, tree, Cancel, reporter_);
+    if (!search.ok) outcome.PagesFailed = true;
+  }
   PageWriter writer(project_, environment_, tree, Cancel, reporter_,
                     ProcessorsAllowed(kMostWriterThreads));
   folders_ = writer.Folders();
@@ -133,11 +141,13 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   } else {
     writer.WriteFolderPages();
   }
-  outcome.PagesFailed = writer.Failed();
+  outcome.PagesFailed = outcome.PagesFailed || writer.Failed();
   WrittenOutput written = writer.Written();
   outcome.PagesWritten = written.FileCount();
   outcome.PagesUnchanged = writer.PagesUnchanged();
   outcome.NothingWritten = outcome.PagesWritten == 0;
+  // In the record, so that turning the search off removes the index again.
+  written.files.insert(written.files.end(), search.files.begin(), search.files.end());
   // In the record, so that turning the listing off removes it again.
   if (!Cancel.load() && JsonListingOn(project_)) {
     if (WriteJsonListing(project_, tree, Cancel, reporter_, folders_->Main())) {

@@ -23,6 +23,7 @@ void ResetProject(CProject& project, const CLanguageTable& lang) {
   project.TABLE_SUMMARY = "Y";
   project.TABLE_HEADER = "Y";
   project.TABLE_FILTER = "N";
+  project.TABLE_SEARCH = "N";
 
   project.LINK_FILES = "Y";
   project.LINK_PREFIX = "./";

@@ -37,6 +37,7 @@ struct CProject {
   std::string TABLE_SUMMARY;
   std::string TABLE_HEADER;
   std::string TABLE_FILTER;  // "Y" = a filter box and sortable columns (one inline script)
+  std::string TABLE_SEARCH;  // "Y" = a search over the whole listing (index files beside the main page)
 
   std::string LINK_FILES;
   std::string LINK_PREFIX;

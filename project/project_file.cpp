@@ -56,6 +56,7 @@ constexpr KeySpec kKeys[] = {
     {"TABLE", "HEADER", Kind::kText, &CProject::TABLE_HEADER},
     {"TABLE", "COLORDER", Kind::kText, &CProject::TABLE_COLORDER},
     {"TABLE", "FILTER", Kind::kSwitch, &CProject::TABLE_FILTER},
+    {"TABLE", "SEARCH", Kind::kSwitch, &CProject::TABLE_SEARCH},
     {"LINK", "FILES", Kind::kText, &CProject::LINK_FILES},
     {"LINK", "PREFIX", Kind::kText, &CProject::LINK_PREFIX},
     {"LINK", "HOME", Kind::kText, &CProject::LINK_HOME},

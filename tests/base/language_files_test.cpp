@@ -45,6 +45,8 @@ constexpr int kUsedEntries[] = {
     432, 433, 434, 435, 436, 437,
     // settings page: the page-form switches (modern look, filter and sort, JSON listing)
     650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 664,
+    // settings page: the search over all folders
+    810, 811, 812, 813, 814,
     // help pages of the settings page, a help page that is not installed
     380, 381, 382, 383, 384, 385, 386, 780,
     // list editor, text prompt, options dialog

@@ -37,7 +37,7 @@ constexpr std::string CProject::*kTextFields[] = {
     &CProject::CSS_H2COLOR,      &CProject::CSS_H3COLOR,      &CProject::CSS_H1SIZE,
     &CProject::CSS_H2SIZE,       &CProject::CSS_H3SIZE,       &CProject::SORT_FOLDERS,
     &CProject::SORT_FILES,       &CProject::CSS_MODERN,       &CProject::TABLE_FILTER,
-    &CProject::OUTPUT_JSON,
+    &CProject::OUTPUT_JSON,      &CProject::TABLE_SEARCH,
 };
 
 class ProjectFileTest : public ::testing::Test {
@@ -288,16 +288,17 @@ TEST_F(ProjectFileTest, SwitchesAreWrittenOnlyOnceUsed) {
   project.FilePath = PathOf("switches.kelo");
   ASSERT_TRUE(SaveProject(project));
   const std::string plain = Utf16LeToUtf8(Read(project.FilePath));
-  for (const std::string_view key : {"MODERN=", "FILTER=", "JSON="})
+  for (const std::string_view key : {"MODERN=", "FILTER=", "JSON=", "SEARCH="})
     EXPECT_EQ(plain.find(key), std::string::npos) << key;
 
   project.CSS_MODERN = "Y";
   project.TABLE_FILTER = "Y";
   project.OUTPUT_JSON = "Y";
+  project.TABLE_SEARCH = "Y";
   ASSERT_TRUE(SaveProject(project));
   const std::string on = Utf16LeToUtf8(Read(project.FilePath));
   EXPECT_NE(on.find("FOLDER=\r\nJSON=Y\r\n[SOURCE]"), std::string::npos);
-  EXPECT_NE(on.find("COLORDER=SFDC\r\nFILTER=Y\r\n[LINK]"), std::string::npos);
+  EXPECT_NE(on.find("COLORDER=SFDC\r\nFILTER=Y\r\nSEARCH=Y\r\n[LINK]"), std::string::npos);
   EXPECT_NE(on.find("H3SIZE=L327\r\nMODERN=Y\r\n[SORT]"), std::string::npos);
   EXPECT_EQ(Loaded(project.FilePath).CSS_MODERN, "Y");
 
@@ -308,6 +309,7 @@ TEST_F(ProjectFileTest, SwitchesAreWrittenOnlyOnceUsed) {
   EXPECT_EQ(loaded.CSS_MODERN, "N");
   EXPECT_EQ(loaded.TABLE_FILTER, "Y");
   EXPECT_EQ(loaded.OUTPUT_JSON, "Y");
+  EXPECT_EQ(loaded.TABLE_SEARCH, "Y");
 }
 
 TEST_F(ProjectFileTest, FileWithoutSwitchesLoadsThemOff) {
@@ -315,6 +317,7 @@ TEST_F(ProjectFileTest, FileWithoutSwitchesLoadsThemOff) {
   EXPECT_EQ(project.CSS_MODERN, "N");
   EXPECT_EQ(project.TABLE_FILTER, "N");
   EXPECT_EQ(project.OUTPUT_JSON, "N");
+  EXPECT_EQ(project.TABLE_SEARCH, "N");
 }
 
 }  // namespace

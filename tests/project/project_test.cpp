@@ -94,6 +94,7 @@ TEST(ResetProject, ClearsEverythingElseToFixedDefaults) {
       {&CProject::SORT_FILES, ""},
       {&CProject::CSS_MODERN, "N"},
       {&CProject::TABLE_FILTER, "N"},
+      {&CProject::TABLE_SEARCH, "N"},
       {&CProject::OUTPUT_JSON, "N"},
   };
   for (const auto& [field, value] : fixed) EXPECT_EQ(project.*field, value) << value;

@@ -26,7 +26,7 @@ struct FieldCommand {
 };
 
 // Yes/no switches: "Y" becomes "N", anything else "Y".
-constexpr std::array<FieldCommand, 15> kSwitches = {{
+constexpr std::array<FieldCommand, 16> kSwitches = {{
     {"subfolder", &CProject::SOURCE_SUBFOLDER},
     {"syshid", &CProject::SOURCE_SYSTEM},
     {"summary", &CProject::TABLE_SUMMARY},
@@ -41,6 +41,7 @@ constexpr std::array<FieldCommand, 15> kSwitches = {{
     {"lines", &CProject::CSS_LINES},
     {"json", &CProject::OUTPUT_JSON},
     {"filter", &CProject::TABLE_FILTER},
+    {"search", &CProject::TABLE_SEARCH},
     {"modern", &CProject::CSS_MODERN},
 }};
 

@@ -218,6 +218,7 @@ void AddStyleValues(ValueWriter& out, const CProject& p) {
 void AddPageFormValues(ValueWriter& out, const CProject& p) {
   out.Add("JSON", out.Coded(p.OUTPUT_JSON, {{"Y", kJsonListingOnEntry}}, kJsonListingOffEntry));
   out.Add("FILTER", out.Coded(p.TABLE_FILTER, {{"Y", kFilterSortOnEntry}}, kFilterSortOffEntry));
+  out.Add("SEARCH", out.Coded(p.TABLE_SEARCH, {{"Y", kSearchOnEntry}}, kSearchOffEntry));
   out.Add("MODERN", out.Coded(p.CSS_MODERN, {{"Y", kModernLookOnEntry}}, kModernLookOffEntry));
 }
 

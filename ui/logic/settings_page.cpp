@@ -61,7 +61,7 @@ constexpr Placeholder kPlaceholders[] = {
     {"H3COLOR3", 431},     {"H1SIZE1", 432},      {"H1SIZE3", 433},      {"H2SIZE1", 434},
     {"H2SIZE3", 435},      {"H3SIZE1", 436},      {"H3SIZE3", 437},      {"JSON1", 660},
     {"JSON3", 661},        {"JSON4", 664},        {"FILTER1", 655},      {"FILTER3", 656},
-    {"FILTER4", 659},      {"MODERN1", 650},      {"MODERN3", 651},      {"MODERN4", 654}};
+    {"FILTER4", 659},      {"SEARCH1", 810},      {"SEARCH3", 811},      {"SEARCH4", 814},      {"MODERN1", 650},      {"MODERN3", 651},      {"MODERN4", 654}};
 
 // The page runs no script of its own and loads nothing but its pictures, even
 // when a language text carries markup.

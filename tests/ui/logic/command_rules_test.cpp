@@ -63,6 +63,7 @@ const SwitchCase kSwitches[] = {
     {"lines", &CProject::CSS_LINES},
     {"json", &CProject::OUTPUT_JSON},
     {"filter", &CProject::TABLE_FILTER},
+    {"search", &CProject::TABLE_SEARCH},
     {"modern", &CProject::CSS_MODERN},
 };
 

@@ -52,7 +52,7 @@ TEST_F(PageValuesTest, ClassicElementsInPageOrderThenThePageFormSwitches) {
       "FONTSIZE",    "EXTERNCSS",  "GRIDNTH",     "CSSLINES",   "LINKCOLOR",   "HOVERCOLOR",
       "FLCOLOR",     "FSCOLOR",    "TEXTCOLOR",   "BACKCOLOR",  "LINECOLOR",   "H1COLOR",
       "H2COLOR",     "H3COLOR",    "H1SIZE",      "H2SIZE",     "H3SIZE",      "JSON",
-      "FILTER",      "MODERN"};
+      "FILTER",      "SEARCH",     "MODERN"};
   std::vector<std::string> ids;
   for (const PageValue& value : ProjectValues(project_, lang_, kProgramFolder)) {
     ids.push_back(value.id);
@@ -163,6 +163,9 @@ TEST_F(PageValuesTest, CodedFieldsShowTheirLanguageTexts) {
       {&CProject::TABLE_FILTER, "FILTER", "Y", "E657"},
       {&CProject::TABLE_FILTER, "FILTER", "N", "E658"},
       {&CProject::TABLE_FILTER, "FILTER", "", "E658"},
+      {&CProject::TABLE_SEARCH, "SEARCH", "Y", "E812"},
+      {&CProject::TABLE_SEARCH, "SEARCH", "N", "E813"},
+      {&CProject::TABLE_SEARCH, "SEARCH", "y", "E813"},
       {&CProject::CSS_MODERN, "MODERN", "Y", "E652"},
       {&CProject::CSS_MODERN, "MODERN", "N", "E653"},
       {&CProject::CSS_MODERN, "MODERN", "Yes", "E653"},

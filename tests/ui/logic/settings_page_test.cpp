@@ -150,6 +150,7 @@ TEST(ComposeSettingsPage, EveryRowShowsItsLabelNoteAndButton) {
       {"H3SIZE", 436, "h3size", 437, 0},
       {"JSON", 660, "json", 661, 664},
       {"FILTER", 655, "filter", 656, 659},
+      {"SEARCH", 810, "search", 811, 814},
       {"MODERN", 650, "modern", 651, 654},
   };
   const std::string page = ComposeSettingsPage(NumberedTable(), kProgramFolder);
@@ -180,7 +181,7 @@ TEST(ComposeSettingsPage, EveryRowShowsItsLabelNoteAndButton) {
 TEST(ComposeSettingsPage, PageFormRowsFollowTheirNeighbours) {
   const std::string page = ComposeSettingsPage(NumberedTable(), kProgramFolder);
   const std::pair<const char*, const char*> rows[] = {
-      {"MODE", "JSON"}, {"HEADER", "FILTER"}, {"EXTERNCSS", "MODERN"}};
+      {"MODE", "JSON"}, {"HEADER", "FILTER"}, {"FILTER", "SEARCH"}, {"EXTERNCSS", "MODERN"}};
   for (const auto& [before, row] : rows) {
     const std::string before_line = LineWith(page, "id=\"" + std::string(before) + "\"");
     const std::string row_line = LineWith(page, "id=\"" + std::string(row) + "\"");

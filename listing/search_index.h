@@ -1,0 +1,62 @@
+// The index of the search over the whole listing, a switch of the project
+// (TABLE_SEARCH "Y"): script files beside the main page that the search field
+// of every page loads by <script> elements, so it works from file:// and from
+// any static server. The index is split so that a query loads only what it
+// needs:
+//
+//   TITLE.search.js         the head: formats, link rules, counts of parts
+//   TITLE.search-eN.js      part N: up to kSearchPartEntries entries (files and
+//                           folders) in page order, with the folders they lie in
+//   TITLE.search-tN.js      shard N: for each word piece of three characters
+//                           that hashes to N, the parts whose names hold it
+//
+// Every file is made from the tree alone, so its bytes are the same on every
+// run over the same tree and with any number of threads; a file whose bytes
+// have not changed is left untouched. The head is written last: a page never
+// names an index whose parts are not in place. Its format is described in the
+// README.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavolin {
+
+struct CProject;
+struct FolderTree;
+class RunReporter;
+
+inline constexpr size_t kSearchPartEntries = 512;
+
+bool SearchOn(const CProject& project);
+
+// TITLE + ".search", percent-encoded where an address would misread it: the
+// start of every index file's address, relative to the output folder.
+std::string SearchIndexAddressStart(const CProject& project);
+
+// `text` as a string literal of a script (quotes included), safe anywhere in
+// a page: quotes, backslashes, control characters, "<", U+2028 and U+2029
+// escaped. Bytes that are not valid UTF-8 become lone surrogates the search
+// script knows: the first byte of an ill-formed sequence U+DC00 + byte, each
+// further byte of it U+DD00 + byte. The page shows the sequence as one
+// U+FFFD, as it shows the name; the address encodes the bytes.
+void AppendScriptString(std::string& out, std::string_view text);
+
+// Lower case, accents removed, as the page scripts fold names before they
+// compare them.
+std::string FoldForSearch(std::string_view name);
+
+struct SearchIndexResult {
+  bool ok = true;  // false: a file could not be written (reported, run cancelled)
+  std::vector<std::string> files;  // full paths of the files in place
+  size_t unchanged = 0;            // of these, left untouched
+  size_t entries = 0;              // files and folders in the index
+};
+
+SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,
+                                   std::atomic<bool>& cancel, RunReporter& reporter);
+
+}  // namespace tavolin
