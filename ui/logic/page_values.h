@@ -33,8 +33,9 @@ inline constexpr int kJsonListingOffEntry = 663;
 inline constexpr int kSearchOnEntry = 812;
 inline constexpr int kSearchOffEntry = 813;
 
-// The classic 65 value elements and the four switches of the page forms.
-inline constexpr size_t kPageValueCount = 69;
+// The classic 65 value elements, the watch command line and the four switches
+// of the page forms.
+inline constexpr size_t kPageValueCount = 70;
 
 // The table and name-column widths the page shows for an empty field are
 // stored into the project ("100%", "auto"). Saved stays as it is: these are

@@ -256,9 +256,9 @@ TEST_F(ShippedLanguages, NoTwoLinksShareAnAccessibleName) {
       EXPECT_TRUE(added) << (*it)[2].str() << " names both " << known->second << " and "
                          << (*it)[1].str();
     }
-    // Every link to the command host is named: 64 settings and 7 help links.
+    // Every link to the command host is named: 65 settings and 7 help links.
     EXPECT_EQ(links, Count(page, "href=\"http://tavolin.invalid/"));
-    EXPECT_EQ(links, 71U);
+    EXPECT_EQ(links, 72U);
   }
   const std::string english = ComposeSettingsPage(english_, kProgramFolder);
   EXPECT_NE(english.find("aria-label=\"Edit: Width of the size column\""), std::string::npos);
