@@ -322,7 +322,7 @@ class SettingsPageTest : public QObject {
         });
     QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
     const QStringList list = names.toStringList();
-    QCOMPARE(list.size(), 71);
+    QCOMPARE(list.size(), 72);
     QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), list.size());
     QVERIFY(!list.contains(QString()));
     QVERIFY(list.contains(QString::fromStdString(Lang().Text(83) + ": " + Lang().Text(81))));
