@@ -108,8 +108,9 @@ class WalkOrder {
 class SearchIndexWriter {
  public:
   SearchIndexWriter(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
-                    RunReporter& reporter)
+                    RunReporter& reporter, int outputFolder)
       : project_(project),
+        outputFolder_(outputFolder),
         folders_(tree.Folders),
         cancel_(cancel),
         links_(project),
@@ -120,7 +121,8 @@ class SearchIndexWriter {
         folderRows_(project.TABLE_MODE != 1),
         pieces_(kPieces),
         seen_(kPieces, false) {
-    pathStart_ = project.OUTPUT_FOLDER + project.OUTPUT_TITLE + ".search";
+    nameStart_ = project.OUTPUT_TITLE + ".search";
+    pathStart_ = project.OUTPUT_FOLDER + nameStart_;
   }
 
   SearchIndexResult Write() {
@@ -338,13 +340,20 @@ class SearchIndexWriter {
     WriteFile(pathStart_ + ".js", text);
   }
 
+  // Made in the held output folder, like the pages, so that a folder swapped
+  // for a link during the run is never written through.
   void WriteFile(const std::string& path, std::string_view text) {
-    if (!output_.OpenOutput(path)) return;
+    const bool open = outputFolder_ >= 0
+                          ? output_.OpenOutput(path, outputFolder_, 0,
+                                               nameStart_ + path.substr(pathStart_.size()))
+                          : output_.OpenOutput(path);
+    if (!open) return;
     output_.WriteText(text);
     if (output_.ClosePage()) result_.files.push_back(path);
   }
 
   const CProject& project_;
+  const int outputFolder_;
   const std::deque<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
   Links links_;
@@ -352,6 +361,7 @@ class SearchIndexWriter {
   PageOutput output_;
   const bool utcDates_;
   const bool folderRows_;
+  std::string nameStart_;  // the files' names without their numbers
   std::string pathStart_;
   std::string relPath_;
 
@@ -447,8 +457,9 @@ std::string FoldForSearch(std::string_view name) {
 }
 
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,
-                                   std::atomic<bool>& cancel, RunReporter& reporter) {
-  SearchIndexWriter writer(project, tree, cancel, reporter);
+                                   std::atomic<bool>& cancel, RunReporter& reporter,
+                                   int outputFolder) {
+  SearchIndexWriter writer(project, tree, cancel, reporter, outputFolder);
   return writer.Write();
 }
 

@@ -56,7 +56,10 @@ struct SearchIndexResult {
   size_t entries = 0;              // files and folders in the index
 };
 
+// The files are made in `outputFolder`, the run's held descriptor of the
+// output folder, or by their paths when it is -1.
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,
-                                   std::atomic<bool>& cancel, RunReporter& reporter);
+                                   std::atomic<bool>& cancel, RunReporter& reporter,
+                                   int outputFolder = -1);
 
 }  // namespace tavolin

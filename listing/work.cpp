@@ -121,19 +121,20 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   outcome.LayoutUnknown = mode < 0 || mode > 3;
   if (Cancel.load() || outcome.LayoutUnknown) return std::nullopt;
   Counters.Phase = RunPhase::kWriting;
+  PageWriter writer(project_, environment_, tree, Cancel, reporter_,
+                    ProcessorsAllowed(kMostWriterThreads));
+  folders_ = writer.Folders();
   // Before the pages: a page that offers the search never names an index
   // that is not in place.
   SearchIndexResult search;
   if (SearchOn(project_)) {
-    search = WriteSearchIndex(project_, tree, Cancel, reporter_);
+    search = WriteSearchIndex(project_, tree, Cancel, reporter_, folders_->Main());
     if (!search.ok) outcome.PagesFailed = true;
   }
-  PageWriter writer(project_, environment_, tree, Cancel, reporter_,
-                    ProcessorsAllowed(kMostWriterThreads));
-  folders_ = writer.Folders();
   if (folders_->Main() >= 0) {
     WrittenOutput planned = writer.Planned();
     if (JsonListingOn(project_)) planned.files.push_back(JsonListingPath(project_));
+    planned.files.insert(planned.files.end(), search.files.begin(), search.files.end());
     NoteRecordProblem(outcome, RecordPlannedOutput(project_, planned, folders_->Main()));
   }
   if (mode == 0 || mode == 1) {
