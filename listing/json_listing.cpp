@@ -9,6 +9,7 @@
 #include "listing/links.h"
 #include "listing/replacing_file.h"
 #include "listing/tree.h"
+#include "listing/tree_index.h"
 #include "listing/work.h"
 #include "project/project.h"
 
@@ -16,7 +17,7 @@ namespace tavolin {
 namespace {
 
 constexpr size_t kFlushSize = size_t{1} << 20;
-constexpr size_t kNone = std::numeric_limits<size_t>::max();
+constexpr size_t kNone = TreeIndex::kNone;
 constexpr uint64_t kRootId = 1;
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
@@ -39,31 +40,6 @@ void AppendHex(std::string& out, std::string_view bytes) {
     out += kHex[byte & 0x0F];
   }
 }
-
-// Parents and children by list position; the tree's ids are 1..N.
-class TreeIndex {
- public:
-  explicit TreeIndex(const std::deque<CFolderNode>& folders)
-      : positionById_(folders.size() + 1, kNone), children_(folders.size()) {
-    for (size_t i = 0; i < folders.size(); ++i) {
-      const uint64_t id = folders[i].Id;
-      if (id >= 1 && id <= folders.size() && positionById_[id] == kNone) positionById_[id] = i;
-    }
-    for (size_t i = 0; i < folders.size(); ++i) {
-      const size_t parent = PositionOf(folders[i].ParentId);
-      if (parent != kNone && parent != i && folders[i].Id != kRootId)
-        children_[parent].push_back(i);
-    }
-  }
-  size_t PositionOf(uint64_t id) const {
-    return id < positionById_.size() ? positionById_[id] : kNone;
-  }
-  const std::vector<size_t>& ChildrenOf(size_t position) const { return children_[position]; }
-
- private:
-  std::vector<size_t> positionById_;
-  std::vector<std::vector<size_t>> children_;
-};
 
 class JsonWriter {
  public:

@@ -15,13 +15,14 @@
 #include "listing/links.h"
 #include "listing/page_output.h"
 #include "listing/tree.h"
+#include "listing/tree_index.h"
 #include "project/project.h"
 
 namespace tavolin {
 namespace {
 
 constexpr uint64_t kRootId = 1;
-constexpr size_t kNone = std::numeric_limits<size_t>::max();
+constexpr size_t kNone = TreeIndex::kNone;
 
 // Word pieces are three characters of a small alphabet: a to z, 0 to 9, and
 // one class for every other character. The script folds a query the same way.
@@ -78,32 +79,6 @@ void FoldedLetters(std::string_view name, std::vector<uint32_t>& letters) {
     i += U16_LENGTH(c);
   }
 }
-
-// Parents and children by list position, depth first in list order, as the
-// pages list them.
-class WalkOrder {
- public:
-  explicit WalkOrder(const std::deque<CFolderNode>& folders)
-      : positionById_(folders.size() + 1, kNone), children_(folders.size()) {
-    for (size_t i = 0; i < folders.size(); ++i) {
-      const uint64_t id = folders[i].Id;
-      if (id >= 1 && id <= folders.size() && positionById_[id] == kNone) positionById_[id] = i;
-    }
-    for (size_t i = 0; i < folders.size(); ++i) {
-      const size_t parent = PositionOf(folders[i].ParentId);
-      if (parent != kNone && parent != i && folders[i].Id != kRootId)
-        children_[parent].push_back(i);
-    }
-  }
-  size_t PositionOf(uint64_t id) const {
-    return id < positionById_.size() ? positionById_[id] : kNone;
-  }
-  const std::vector<size_t>& ChildrenOf(size_t position) const { return children_[position]; }
-
- private:
-  std::vector<size_t> positionById_;
-  std::vector<std::vector<size_t>> children_;
-};
 
 class SearchIndexWriter {
  public:
@@ -357,7 +332,7 @@ class SearchIndexWriter {
   const std::deque<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
   Links links_;
-  const WalkOrder order_;
+  const TreeIndex order_;
   PageOutput output_;
   const bool utcDates_;
   const bool folderRows_;
