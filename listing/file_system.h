@@ -9,19 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "listing/folder_identity.h"
+
 namespace tavolin {
 
 enum class EntryKind : uint8_t {
   kFile,
   kFolder,
   kOther,  // FIFOs, sockets, devices: the "system" entries
-};
-
-// What makes a folder the same folder whatever path leads to it.
-struct FolderIdentity {
-  uint64_t Device = 0;
-  uint64_t Inode = 0;
-  bool operator==(const FolderIdentity&) const = default;
 };
 
 struct FolderEntry {

@@ -142,6 +142,26 @@ bool PageWriter::WriteFolderPages() {
   return true;
 }
 
+bool PageWriter::WriteMainAndFolderPages(const std::vector<uint64_t>& ids) {
+  if (!OpenMainPage()) return false;
+  output_.WriteText(Head(project_.TEXT_MAINTITLE, ""));
+  output_.WriteText(BodyStart());
+  const size_t root = PositionOf(kRootId);
+  if (root != kNone) {
+    MoveTo(root);
+    WriteSection(root);
+  }
+  // The root's section made the bucket folders of mode 3.
+  if (output_.IsOpen()) MainPageClosed(output_.ClosePage());
+  for (const uint64_t id : ids) {
+    const size_t position = PositionOf(id);
+    if (position == kNone || position == root || Cancelled()) continue;
+    MoveTo(position);
+    WriteSection(position);
+  }
+  return true;
+}
+
 // Depth first with an explicit stack: trees hundreds of thousands of levels
 // deep must not exhaust the call stack. The path of the folder being written
 // grows and shrinks with the walk, so no folder's path is built twice.

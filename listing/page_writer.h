@@ -55,6 +55,10 @@ class PageWriter {
   bool WriteSinglePage();
   // Modes 2 and 3. False when the main page cannot be opened.
   bool WriteFolderPages();
+  // Modes 2 and 3: the main page and the pages of the folders `ids` only,
+  // each as WriteFolderPages writes it. False when the main page cannot be
+  // opened.
+  bool WriteMainAndFolderPages(const std::vector<uint64_t>& ids);
   // The section of one folder, then (modes 0, 2, 3) those of its listed
   // sub-folders, depth first. False when it wrote nothing.
   bool WriteFolderSection(uint64_t id);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/folder_identity.h"
 #include "listing/natural_order.h"
 #include "listing/tree.h"
 #include "listing/work.h"
@@ -77,6 +78,7 @@ struct FolderResult {
   uint64_t OwnSize = 0;
   uint64_t OwnFiles = 0;
   bool Unreadable = false;
+  FolderIdentity Identity;
 };
 
 // Moves the files found into a list of their own, sorted by name.

@@ -10,13 +10,8 @@ namespace tavolin::scan {
 
 TreeWalker::TreeWalker(const CProject& project, FileSystem& fs, const std::atomic<bool>& cancel,
                        RunCounters& counters, size_t max_open)
-    : filter_(project), fs_(fs), cancel_(cancel), counters_(counters), max_open_(max_open) {
+    : read_(project, fs), fs_(fs), cancel_(cancel), counters_(counters), max_open_(max_open) {
   source_ = project.SOURCE_FOLDER;
-  has_output_ = filter_.HasOutput() && fs_.IdentityOf(project.OUTPUT_FOLDER, output_);
-  std::string root_path = source_;
-  if (root_path.empty() || root_path.back() != '/') root_path.push_back('/');
-  AppendLower(root_lower_, root_path);
-  excludes_everything_ = filter_.HasExcludes() && !filter_.PassesExcludes(root_lower_);
   CFolderNode root;
   root.Name = "/";
   nodes_.push_back(std::move(root));
@@ -54,7 +49,7 @@ void TreeWalker::Work(const NaturalOrder& prototype) {
       try {
         handle =
             task.Index == 0 ? fs_.OpenFolder(source_) : fs_.OpenSubfolder(task.Parent, task.Name);
-        ReadFolder(handle, task, result, state);
+        read_.Read(handle, task.LowerTail, cancel_, counters_, result, state);
       } catch (...) {
         if (handle != kNoFolder) fs_.CloseFolder(handle);
         Release(task);
@@ -88,7 +83,7 @@ bool TreeWalker::TakeFolder(Task& task) {
     ++links_[parent].Users;
   }
   task.LowerTail.clear();
-  if (filter_.HasExcludes()) LowerTail(task.Index, task.LowerTail);
+  if (read_.Filter().HasExcludes()) LowerTail(task.Index, task.LowerTail);
   return true;
 }
 
@@ -172,7 +167,7 @@ void TreeWalker::Release(const Task& task) {
 }
 
 void TreeWalker::LowerTail(uint32_t index, std::string& tail) {
-  const size_t reach = filter_.ExcludeReach();
+  const size_t reach = read_.Filter().ExcludeReach();
   std::vector<uint32_t> chain;
   size_t gathered = 0;
   uint32_t at = index;
@@ -181,7 +176,7 @@ void TreeWalker::LowerTail(uint32_t index, std::string& tail) {
     gathered += nodes_[at].Name.size() + 1;
     at = links_[at].Parent;
   }
-  if (gathered < reach) tail = root_lower_;
+  if (gathered < reach) tail = read_.RootLower();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     AppendLower(tail, nodes_[*it].Name);
     tail.push_back('/');
@@ -198,6 +193,7 @@ void TreeWalker::FinishFolder(const Task& task, FolderHandle handle, FolderResul
   folder.OwnSize = result.OwnSize;
   folder.OwnFiles = result.OwnFiles;
   folder.Scanned = true;
+  folder.Identity = result.Identity;
   // Every other folder's time came with its parent's entry.
   if (index == 0 && handle != kNoFolder) folder.Modified = fs_.ModifiedOf(handle);
   FolderLinks& links = links_[index];
@@ -226,64 +222,6 @@ void TreeWalker::FinishFolder(const Task& task, FolderHandle handle, FolderResul
   }
   --active_;
   ready_.notify_all();
-}
-
-void TreeWalker::ReadFolder(FolderHandle handle, const Task& task, FolderResult& result,
-                            ReaderState& state) {
-  if (handle == kNoFolder) {
-    result.Unreadable = true;
-    return;
-  }
-  CounterBatch counts(counters_);
-  state.files.clear();
-  std::string& lower = state.lower;  // the end of the entry's path, in lower case
-  lower = task.LowerTail;
-  const size_t prefix_length = lower.size();
-  FolderIdentity identity;
-  bool in_output = false;
-  bool identity_known = false;
-  const bool lists_tested = filter_.HasExcludes() || filter_.HasIncludes();
-  const bool read = fs_.ReadFolder(handle, identity, [&](const FolderEntry& entry) {
-    if (cancel_.load(std::memory_order_relaxed)) return false;
-    if (!identity_known) {
-      identity_known = true;
-      in_output = has_output_ && identity == output_;
-    }
-    if (entry.Name.empty() || entry.Name == "." || entry.Name == "..") return true;
-    if (!filter_.ListsHiddenAndSystem() && (entry.Hidden || entry.Kind == EntryKind::kOther)) {
-      return true;
-    }
-    const bool is_folder = entry.Kind == EntryKind::kFolder;
-    if (is_folder && !filter_.ListsSubfolders()) return true;
-    // Without a list or the output folder to test, no lower-case path is needed.
-    const bool tested = in_output || lists_tested;
-    if (tested) {
-      lower.resize(prefix_length);
-      AppendLower(lower, entry.Name);
-    }
-    if (in_output && filter_.IsOwnOutputName(std::string_view(lower).substr(prefix_length))) {
-      return true;
-    }
-    if (is_folder) {
-      if (tested) lower.push_back('/');
-      const bool listed = !excludes_everything_ && filter_.PassesExcludes(lower);
-      counts.FolderFound(listed);
-      if (listed) result.Children.push_back(FoundChild{std::string(entry.Name), entry.Modified});
-      return true;
-    }
-    const bool listed = !excludes_everything_ && filter_.PassesExcludes(lower) &&
-                        filter_.PassesIncludes(std::string_view(lower).substr(prefix_length));
-    counts.FileFound(listed);
-    if (listed) {
-      state.files.push_back(CFileEntry{std::string(entry.Name), entry.Modified, entry.Size});
-      result.OwnSize += entry.Size;
-      ++result.OwnFiles;
-    }
-    return true;
-  });
-  result.Unreadable = !read;
-  result.Files = SortedFiles(state);
-  OrderChildren(result, state);
 }
 
 }  // namespace tavolin::scan

@@ -12,7 +12,7 @@
 
 #include "listing/file_system.h"
 #include "listing/natural_order.h"
-#include "listing/scan_filter.h"
+#include "listing/scan_filtered_read.h"
 #include "listing/scan_folder_read.h"
 #include "listing/tree.h"
 
@@ -95,20 +95,14 @@ class TreeWalker {
   // The last ExcludeReach() bytes of the folder's lower-case path. Under the lock.
   void LowerTail(uint32_t index, std::string& tail);
 
-  void ReadFolder(FolderHandle handle, const Task& task, FolderResult& result, ReaderState& state);
-
   void FinishFolder(const Task& task, FolderHandle handle, FolderResult& result);
 
-  const ScanFilter filter_;
+  const FilteredRead read_;
   FileSystem& fs_;
   const std::atomic<bool>& cancel_;
   RunCounters& counters_;
   const size_t max_open_;
   std::string source_;
-  std::string root_lower_;  // the source's path in lower case, with "/"
-  bool excludes_everything_ = false;
-  bool has_output_ = false;
-  FolderIdentity output_;
 
   std::mutex mutex_;
   std::condition_variable ready_;

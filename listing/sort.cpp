@@ -267,4 +267,16 @@ void SortFiles(FolderTree& tree, std::string_view code) {
   if (helper_error) std::rethrow_exception(helper_error);
 }
 
+void SortFileList(std::vector<CFileEntry>& files, std::string_view code) {
+  const Order order = OrderOf(code);
+  if (order == Order::kKeep || files.size() < 2) return;
+  NaturalOrder natural;
+  SortRecords<FileFields>(files, order, natural);
+}
+
+bool FolderOrderByFigures(std::string_view code) {
+  const Order order = OrderOf(code);
+  return order != Order::kKeep && order != Order::kNameDescending;
+}
+
 }  // namespace tavolin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "listing/tree.h"
 
@@ -26,5 +27,12 @@ void SortFolders(FolderTree& tree, std::string_view code);
 
 // Sorts every folder's file list by the code.
 void SortFiles(FolderTree& tree, std::string_view code);
+
+// One folder's file list, in natural order of the names, sorted by the code
+// as SortFiles sorts it.
+void SortFileList(std::vector<CFileEntry>& files, std::string_view code);
+
+// Whether the folder order depends on the folders' sizes or dates.
+bool FolderOrderByFigures(std::string_view code);
 
 }  // namespace tavolin

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/folder_identity.h"
+
 namespace tavolin {
 
 struct CFileEntry {
@@ -27,6 +29,9 @@ struct CFolderNode {
   uint64_t TotalFiles = 0;
   uint64_t OwnSize = 0;     // listed files directly in this folder
   uint64_t OwnFiles = 0;
+  // The folder on the disk, as the scan read it: lets a watch find the
+  // folder that an event names.
+  FolderIdentity Identity;
   std::vector<CFileEntry> Files;
 };
 
@@ -39,6 +44,15 @@ struct FolderTree {
   std::deque<CFolderNode> Folders;
   bool SourceUnreadable = false;         // the source folder could not be read
   std::vector<uint64_t> UnreadableFolders;  // ids of sub-folders that could not be read
+};
+
+// The tree of a finished run, kept by a watch to bring it up to date: the
+// sorted tree the pages were written from, and its folder ids in the list
+// order of the scan, before the folder sort.
+struct KeptTree {
+  bool Valid = false;
+  FolderTree Tree;
+  std::vector<uint64_t> ScanOrderIds;
 };
 
 // Relative paths ("/" for the root, "/Photos/2019/" below it), built from the

@@ -17,12 +17,6 @@
 
 namespace tavolin {
 
-struct FolderIdentityHash {
-  size_t operator()(const FolderIdentity& identity) const {
-    return std::hash<uint64_t>{}(identity.Inode * 0x9E3779B97F4A7C15ull ^ identity.Device);
-  }
-};
-
 // Tells which folders change. Inotify in the program, a fake in tests. A
 // folder's entries are kept only while it is watched: a folder that cannot
 // be watched is read again by every update.

@@ -5,10 +5,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
+#include "listing/tree.h"
+#include "listing/tree_refresh.h"
 #include "listing/watch_cache.h"
 #include "listing/work.h"
 #include "project/project.h"
@@ -27,11 +33,26 @@ class WatchSession {
 
   const CProject& Project() const { return project_; }
   // Of the last update.
-  size_t FoldersRead() const { return cache_.FoldersRead(); }
-  size_t FoldersUnwatched() const { return cache_.FoldersUnwatched(); }
+  size_t FoldersRead() const { return folders_read_; }
+  size_t FoldersUnwatched() const { return folders_unwatched_; }
+  // Whether the last update read only the changed folders and wrote only
+  // their pages and those above them, rather than walking the whole tree.
+  bool LastUpdateWasPartial() const { return partial_; }
   size_t EntriesKept() const { return cache_.EntriesKept(); }
 
  private:
+  // A changed folder's own time lies in its parent's entries, which no event
+  // in the folder renews: its parent is read again too.
+  ChangeSet WithParents(const ChangeSet& changes) const;
+  // The changed folders' ids in the kept tree; false for a change it cannot
+  // take up by reading those folders alone.
+  bool RefreshableIds(const ChangeSet& changes, std::vector<uint64_t>& ids) const;
+  // Reads only the changed folders and rewrites the pages whose figures they
+  // touch; nothing when more than that changed.
+  std::optional<RunOutcome> Refresh(const std::vector<uint64_t>& ids);
+  RunOutcome FullUpdate(const ChangeSet& changes);
+  void IndexKeptTree();
+
   // Says each unreadable folder once, until it is readable again.
   class OnceReporter final : public RunReporter {
    public:
@@ -50,8 +71,20 @@ class WatchSession {
 
   const CProject project_;
   const RunEnvironment environment_;
+  FileSystem& disk_;
   CachingFileSystem cache_;
   OnceReporter reporter_;
+  TreeRefresh refresh_;
+
+  // The tree the pages were last written from, and its folders by identity.
+  KeptTree kept_;
+  std::unordered_map<FolderIdentity, uint64_t, FolderIdentityHash> idByIdentity_;
+  // The last update wrote every page and the record: a later one may build
+  // on its tree.
+  bool complete_ = false;
+  bool partial_ = false;
+  size_t folders_read_ = 0;
+  size_t folders_unwatched_ = 0;
 };
 
 }  // namespace tavolin

@@ -106,6 +106,7 @@ RunOutcome CWork::Run() {
 // The tree lives only in here: the record of a page per folder is made once
 // its memory is free again.
 std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
+  if (kept_) *kept_ = KeptTree{};
   FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
   outcome.SourceUnreadable = tree.SourceUnreadable;
   someFolderUnreadable_ = !tree.UnreadableFolders.empty();
@@ -114,6 +115,11 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   // scheduled run) says nothing about the listing: the earlier one stays.
   outcome.PreviousKept = KeepsEarlierListing(tree);
   if (outcome.PreviousKept) return std::nullopt;
+  std::vector<uint64_t> scanOrderIds;
+  if (kept_) {
+    scanOrderIds.reserve(tree.Folders.size());
+    for (const CFolderNode& folder : tree.Folders) scanOrderIds.push_back(folder.Id);
+  }
   SortFolders(tree, project_.SORT_FOLDERS);
   SortFiles(tree, project_.SORT_FILES);
 
@@ -157,6 +163,7 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
       outcome.PagesFailed = true;
     }
   }
+  if (kept_) *kept_ = KeptTree{true, std::move(tree), std::move(scanOrderIds)};
   return written;
 }
 

@@ -17,6 +17,7 @@ namespace tavolin {
 struct CProject;
 class FileSystem;
 struct FolderTree;
+struct KeptTree;
 class OutputFolders;
 
 // What a run is doing, for a progress display: page writing moves no counter
@@ -117,6 +118,10 @@ class CWork {
   std::atomic<bool> Cancel{false};
   RunCounters Counters;
 
+  // After a run that wrote the pages, `kept` holds its tree (a watch brings
+  // it up to date later); otherwise it is not Valid.
+  void KeepTreeIn(KeptTree& kept) { kept_ = &kept; }
+
  private:
   void ReportUnreadable(const FolderTree& tree);
   // Where the source folder could not be read: true when an earlier listing
@@ -132,6 +137,7 @@ class CWork {
   // A sub-folder could not be read: its earlier pages stay, so the run
   // removes nothing.
   bool someFolderUnreadable_ = false;
+  KeptTree* kept_ = nullptr;
 
   const CProject& project_;
   const RunEnvironment environment_;

@@ -105,7 +105,8 @@ TEST_F(WatchSessionTest, OnlyTheChangedFolderIsReadAgainAndOnlyItsPagesChange) {
   ChangeSet changes;
   changes.Changed.push_back(IdentityOfPath(src_.Path() / "a/b"));
   const RunOutcome outcome = session.Update(changes);
-  EXPECT_EQ(session.FoldersRead(), 1u);
+  // With its parent, whose entry of it holds its time.
+  EXPECT_EQ(session.FoldersRead(), 2u);
   const auto after = FolderContents(out_.Path());
   std::set<std::string> changed;
   std::string page_of_c;
@@ -148,6 +149,34 @@ TEST_F(WatchSessionTest, OnlyChangedPagesGetTheNewDate) {
   EXPECT_EQ(changed, 2u);  // the main page (totals) and the page of c
 }
 
+// A file added to a listed folder: only that folder and its parent are read,
+// only the pages of the folder and of those above it are written, and the
+// folder's new time (a second later) is on its parent's page, as a fresh run
+// shows it.
+TEST_F(WatchSessionTest, AFileAddedIsTakenUpWithoutWalkingTheTree) {
+  project_.MISC_DATEFORMAT = "5";  // with seconds
+  WatchSession session(project_, kEnvironment, disk_, watcher_, reporter_);
+  session.Update(ChangeSet{});
+  const auto before = FolderContents(out_.Path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Write(src_.Path() / "a/new.txt", "4444");
+  ChangeSet changes;
+  changes.Changed.push_back(IdentityOfPath(src_.Path() / "a"));
+  const RunOutcome outcome = session.Update(changes);
+  EXPECT_TRUE(session.LastUpdateWasPartial());
+  EXPECT_EQ(session.FoldersRead(), 2u);
+  EXPECT_EQ(outcome.PagesWritten - outcome.PagesUnchanged, 2u);  // a's page and the main page
+
+  TempFolder fresh{"tavolin-watch-fresh"};
+  CProject fresh_project = project_;
+  fresh_project.OUTPUT_FOLDER = fresh.Slash();
+  RecordingReporter fresh_reporter;
+  CWork(fresh_project, kEnvironment, disk_, fresh_reporter).Run();
+  const auto after = FolderContents(out_.Path());
+  EXPECT_EQ(after, FolderContents(fresh.Path()));
+  EXPECT_NE(after.at("index.html"), before.at("index.html"));
+}
+
 TEST_F(WatchSessionTest, AFolderWithoutWatchIsReadByEveryUpdate) {
   watcher_.refuse = true;
   WatchSession session(project_, kEnvironment, disk_, watcher_, reporter_);
@@ -183,6 +212,7 @@ struct RandomCase {
   bool forms;    // the opt-in page forms
   bool filters;  // include list and folder sort by size
   unsigned seed;
+  bool filesOnly = false;  // no folder comes or goes: the updates read only the changed folders
 };
 
 class RandomChangesTest : public ::testing::TestWithParam<RandomCase> {};
@@ -197,10 +227,10 @@ class RandomTree {
     }
   }
 
-  void Step() {
+  void Step(bool filesOnly) {
     const std::vector<fs::path> folders = Folders();
     const fs::path folder = Pick(folders);
-    switch (Below(13)) {
+    switch (Below(filesOnly ? 6 : 13)) {
       case 0:
       case 1:
         CreateFile(folder);
@@ -307,10 +337,7 @@ class RandomTree {
   int linked_ = 0;
 };
 
-// Off until the watch refreshes a changed folder's own time: that time comes
-// from its parent's kept entries, which no event in the folder renews, so a
-// change that crosses a second boundary shows the folder's old time.
-TEST_P(RandomChangesTest, DISABLED_AfterTheChangesSettleTheListingIsThatOfAFreshRun) {
+TEST_P(RandomChangesTest, AfterTheChangesSettleTheListingIsThatOfAFreshRun) {
   const RandomCase c = GetParam();
   TempFolder root{"tavolin-watch-random"};
   const fs::path source = root.Path() / "src";
@@ -345,11 +372,13 @@ TEST_P(RandomChangesTest, DISABLED_AfterTheChangesSettleTheListingIsThatOfAFresh
   RecordingReporter reporter;
   WatchSession session(project, kEnvironment, disk, watcher, reporter);
   session.Update(ChangeSet{});
+  int partial = 0;
   for (int round = 0; round < 6; ++round) {
-    for (int step = 0; step < 15; ++step) tree.Step();
+    for (int step = 0; step < 15; ++step) tree.Step(c.filesOnly);
     ChangeSet changes;
     watcher.ReadEvents(changes);
     session.Update(changes);
+    partial += session.LastUpdateWasPartial() ? 1 : 0;
 
     fs::remove_all(fresh_project.OUTPUT_FOLDER);
     fs::create_directories(fresh_project.OUTPUT_FOLDER);
@@ -358,6 +387,7 @@ TEST_P(RandomChangesTest, DISABLED_AfterTheChangesSettleTheListingIsThatOfAFresh
     ASSERT_EQ(FolderContents(project.OUTPUT_FOLDER), FolderContents(fresh_project.OUTPUT_FOLDER))
         << "round " << round;
   }
+  if (c.filesOnly) EXPECT_GT(partial, 0);
 }
 
 std::vector<RandomCase> RandomCases() {
@@ -367,6 +397,7 @@ std::vector<RandomCase> RandomCases() {
     for (const bool forms : {false, true}) {
       for (const bool filters : {false, true}) cases.push_back({mode, forms, filters, seed++});
     }
+    cases.push_back({mode, mode % 2 == 0, mode >= 2, seed++, true});
   }
   return cases;
 }
@@ -375,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, RandomChangesTest, ::testing::ValuesIn(Rand
                          [](const auto& info) {
                            return "mode" + std::to_string(info.param.mode) +
                                   (info.param.forms ? "_forms" : "") +
-                                  (info.param.filters ? "_filters" : "") + "_seed" +
+                                  (info.param.filters ? "_filters" : "") +
+                                  (info.param.filesOnly ? "_files" : "") + "_seed" +
                                   std::to_string(info.param.seed);
                          });
 
