@@ -97,11 +97,37 @@ void SortAgain(KeptTree& kept, std::string_view code) {
 }  // namespace
 
 TreeRefresh::TreeRefresh(const CProject& project, FileSystem& fs)
-    : project_(project), fs_(fs), read_(project, fs) {}
+    : project_(project), fs_(fs), read_(project, fs), natural_(), state_(natural_) {}
+
+// Opened from the source down, never through a link, as the scan opens it;
+// false when the folder there is no longer the one the tree holds.
+bool TreeRefresh::ReadAgain(std::deque<CFolderNode>& folders, const std::vector<size_t>& chain,
+                            scan::FolderResult& result) {
+  CFolderNode& folder = folders[chain.back()];
+  FolderHandle handle = fs_.OpenFolder(project_.SOURCE_FOLDER);
+  std::string relPath = "/";
+  for (size_t k = 1; k < chain.size() && handle != kNoFolder; ++k) {
+    const FolderHandle child = fs_.OpenSubfolder(handle, folders[chain[k]].Name);
+    fs_.CloseFolder(handle);
+    handle = child;
+    relPath += folders[chain[k]].Name;
+    relPath += '/';
+  }
+  if (handle == kNoFolder) return false;
+  FolderIdentity identity;
+  const bool same = fs_.IdentityOfOpen(handle, identity) && identity == folder.Identity;
+  const std::atomic<bool> cancel{false};
+  RunCounters counters;
+  if (same) read_.Read(handle, read_.LowerTail(relPath), cancel, counters, result, state_);
+  if (same && folder.Id == kRootId) folder.Modified = fs_.ModifiedOf(handle);
+  fs_.CloseFolder(handle);
+  if (!same || result.Unreadable) return false;
+  SortFileList(result.Files, project_.SORT_FILES);
+  return true;
+}
 
 bool TreeRefresh::Refresh(KeptTree& kept, const std::vector<uint64_t>& ids,
                           std::vector<uint64_t>& pages) {
-  folders_read_ = 0;
   pages.clear();
   std::deque<CFolderNode>& folders = kept.Tree.Folders;
   const Positions positions(folders);
@@ -126,35 +152,12 @@ bool TreeRefresh::Refresh(KeptTree& kept, const std::vector<uint64_t>& ids,
     if (it != children.end()) it->second.push_back(i);
   }
 
-  const NaturalOrder natural;
-  scan::ReaderState state(natural);
-  const std::atomic<bool> cancel{false};
-  RunCounters counters;
-  std::string relPath;
   for (const std::vector<size_t>& chain : chains) {
     const size_t position = chain.back();
     CFolderNode& folder = folders[position];
-    FolderHandle handle = fs_.OpenFolder(project_.SOURCE_FOLDER);
-    relPath = "/";
-    for (size_t k = 1; k < chain.size() && handle != kNoFolder; ++k) {
-      const FolderHandle child = fs_.OpenSubfolder(handle, folders[chain[k]].Name);
-      fs_.CloseFolder(handle);
-      handle = child;
-      relPath += folders[chain[k]].Name;
-      relPath += '/';
-    }
-    if (handle == kNoFolder) return false;
-    FolderIdentity identity;
-    const bool same = fs_.IdentityOfOpen(handle, identity) && identity == folder.Identity;
     scan::FolderResult result;
-    if (same) read_.Read(handle, read_.LowerTail(relPath), cancel, counters, result, state);
-    if (same && folder.Id == kRootId) folder.Modified = fs_.ModifiedOf(handle);
-    fs_.CloseFolder(handle);
-    ++folders_read_;
-    if (!same || result.Unreadable) return false;
+    if (!ReadAgain(folders, chain, result)) return false;
     if (!TakeChildTimes(folders, children.at(position), result.Children)) return false;
-
-    SortFileList(result.Files, project_.SORT_FILES);
     const uint64_t oldSize = folder.OwnSize;
     const uint64_t oldFiles = folder.OwnFiles;
     folder.Files = std::move(result.Files);
@@ -174,5 +177,36 @@ bool TreeRefresh::Refresh(KeptTree& kept, const std::vector<uint64_t>& ids,
   if (FolderOrderByFigures(project_.SORT_FOLDERS)) SortAgain(kept, project_.SORT_FOLDERS);
   return true;
 }
+
+}  // namespace tavolin
+
+namespace tavolin {
+
+bool TreeRefresh::LoadFiles(KeptTree& kept, const std::vector<uint64_t>& ids) {
+  std::deque<CFolderNode>& folders = kept.Tree.Folders;
+  const Positions positions(folders);
+  for (const uint64_t id : ids) {
+    const size_t position = positions.Of(id);
+    if (position == kNone) return false;
+    CFolderNode& folder = folders[position];
+    if (!FilesLeftOut(folder)) continue;
+    const std::vector<size_t> chain = ChainFromRoot(folders, positions, position);
+    scan::FolderResult result;
+    if (chain.empty() || !ReadAgain(folders, chain, result)) return false;
+    // Read from the entries kept since the tree was made: a difference means
+    // they are not the ones the tree was made from.
+    if (result.OwnFiles != folder.OwnFiles || result.OwnSize != folder.OwnSize) return false;
+    folder.Files = std::move(result.Files);
+  }
+  return true;
+}
+
+void LeaveOutFiles(KeptTree& kept) {
+  for (CFolderNode& folder : kept.Tree.Folders) {
+    if (folder.TotalSize > 0) std::vector<CFileEntry>().swap(folder.Files);
+  }
+}
+
+bool FilesLeftOut(const CFolderNode& folder) { return folder.Files.empty() && folder.OwnFiles > 0; }
 
 }  // namespace tavolin

@@ -7,15 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "listing/file_system.h"
+#include "listing/natural_order.h"
 #include "listing/scan_filtered_read.h"
+#include "listing/tree.h"
 
 namespace tavolin {
 
 struct CProject;
-struct KeptTree;
 
 class TreeRefresh {
  public:
@@ -29,14 +31,26 @@ class TreeRefresh {
   // cannot be read: the tree is then partly updated and must be made anew.
   bool Refresh(KeptTree& kept, const std::vector<uint64_t>& ids, std::vector<uint64_t>& pages);
 
-  // Of the last Refresh.
-  size_t FoldersRead() const { return folders_read_; }
+  // Gives the folders `ids` whose files were left out (LeaveOutFiles) their
+  // files again, read through the filters from the file system. False when
+  // they are not the files the tree counts.
+  bool LoadFiles(KeptTree& kept, const std::vector<uint64_t>& ids);
 
  private:
+  bool ReadAgain(std::deque<CFolderNode>& folders, const std::vector<size_t>& chain,
+                 scan::FolderResult& result);
+
   const CProject& project_;
   FileSystem& fs_;
   const scan::FilteredRead read_;
-  size_t folders_read_ = 0;
+  const NaturalOrder natural_;
+  scan::ReaderState state_;
 };
+
+// Between updates a watch keeps each folder's entries anyway: the tree needs
+// only its folders, their figures, and the files of folders without size,
+// which a page's test of a listed sub-folder reads.
+void LeaveOutFiles(KeptTree& kept);
+bool FilesLeftOut(const CFolderNode& folder);
 
 }  // namespace tavolin

@@ -30,6 +30,11 @@ void CachingFileSystem::EndScan() {
   }
 }
 
+void CachingFileSystem::ForgetVisits() {
+  const std::lock_guard lock(mutex_);
+  for (auto& [identity, folder] : folders_) folder.Visited = false;
+}
+
 size_t CachingFileSystem::EntriesKept() const {
   const std::lock_guard lock(mutex_);
   size_t count = 0;

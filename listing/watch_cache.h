@@ -49,6 +49,8 @@ class CachingFileSystem final : public FileSystem {
   // After a scan: folders it did not reach have left the tree; their entries
   // and watches go.
   void EndScan();
+  // After reading single folders, not the whole tree: nothing has left it.
+  void ForgetVisits();
 
   // Of the last scan: folders read from the disk, and folders that could not
   // be watched.

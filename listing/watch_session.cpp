@@ -31,10 +31,9 @@ WatchSession::WatchSession(const CProject& project, RunEnvironment environment, 
                            FolderWatcher& watcher, RunReporter& reporter)
     : project_(project),
       environment_(WatchEnvironment(std::move(environment))),
-      disk_(disk),
       cache_(disk, watcher),
       reporter_(reporter),
-      refresh_(project_, disk_) {}
+      refresh_(project_, cache_) {}
 
 RunOutcome WatchSession::Update(const ChangeSet& changes) {
   const ChangeSet all = WithParents(changes);
@@ -88,8 +87,9 @@ bool WatchSession::RefreshableIds(const ChangeSet& changes, std::vector<uint64_t
 std::optional<RunOutcome> WatchSession::Refresh(const std::vector<uint64_t>& ids) {
   partial_ = true;
   std::vector<uint64_t> pages;
-  const bool refreshed = refresh_.Refresh(kept_, ids, pages);
-  folders_read_ = refresh_.FoldersRead();
+  const bool refreshed = refresh_.Refresh(kept_, ids, pages) && refresh_.LoadFiles(kept_, pages);
+  cache_.ForgetVisits();
+  folders_read_ = cache_.FoldersRead();
   if (!refreshed) return std::nullopt;
   PrepareTimeZone();
   RunOutcome outcome;
@@ -112,6 +112,7 @@ std::optional<RunOutcome> WatchSession::Refresh(const std::vector<uint64_t>& ids
   }
   // The record still names every page: no page came or went.
   complete_ = !outcome.PagesFailed;
+  if (FilesLeftOutBetweenUpdates()) LeaveOutFiles(kept_);
   return outcome;
 }
 
@@ -127,7 +128,14 @@ RunOutcome WatchSession::FullUpdate(const ChangeSet& changes) {
   complete_ = kept_.Valid && !outcome.PagesFailed && !outcome.Cancelled &&
               outcome.RecordProblem.empty();
   IndexKeptTree();
+  if (FilesLeftOutBetweenUpdates()) LeaveOutFiles(kept_);
   return outcome;
+}
+
+// The pages of one folder and those above it need only those folders' files;
+// a single page or the listing file need them all.
+bool WatchSession::FilesLeftOutBetweenUpdates() const {
+  return (project_.TABLE_MODE == 2 || project_.TABLE_MODE == 3) && !JsonListingOn(project_);
 }
 
 void WatchSession::IndexKeptTree() {

@@ -51,6 +51,7 @@ class WatchSession {
   // touch; nothing when more than that changed.
   std::optional<RunOutcome> Refresh(const std::vector<uint64_t>& ids);
   RunOutcome FullUpdate(const ChangeSet& changes);
+  bool FilesLeftOutBetweenUpdates() const;
   void IndexKeptTree();
 
   // Says each unreadable folder once, until it is readable again.
@@ -71,7 +72,6 @@ class WatchSession {
 
   const CProject project_;
   const RunEnvironment environment_;
-  FileSystem& disk_;
   CachingFileSystem cache_;
   OnceReporter reporter_;
   TreeRefresh refresh_;

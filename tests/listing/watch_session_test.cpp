@@ -149,23 +149,25 @@ TEST_F(WatchSessionTest, OnlyChangedPagesGetTheNewDate) {
   EXPECT_EQ(changed, 2u);  // the main page (totals) and the page of c
 }
 
-// A file added to a listed folder: only that folder and its parent are read,
-// only the pages of the folder and of those above it are written, and the
-// folder's new time (a second later) is on its parent's page, as a fresh run
-// shows it.
+// A file added to a listed folder two levels down: only that folder and its
+// parent are read from the disk, only its page and those above it are
+// written, and the folder's new time (a second later) is on its parent's
+// page, as a fresh run shows it.
 TEST_F(WatchSessionTest, AFileAddedIsTakenUpWithoutWalkingTheTree) {
   project_.MISC_DATEFORMAT = "5";  // with seconds
+  Write(src_.Path() / "top.txt", "55555");
+  Write(src_.Path() / "a/b/three.txt", "333");
   WatchSession session(project_, kEnvironment, disk_, watcher_, reporter_);
   session.Update(ChangeSet{});
   const auto before = FolderContents(out_.Path());
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  Write(src_.Path() / "a/new.txt", "4444");
+  Write(src_.Path() / "a/b/new.txt", "4444");
   ChangeSet changes;
-  changes.Changed.push_back(IdentityOfPath(src_.Path() / "a"));
+  changes.Changed.push_back(IdentityOfPath(src_.Path() / "a/b"));
   const RunOutcome outcome = session.Update(changes);
   EXPECT_TRUE(session.LastUpdateWasPartial());
   EXPECT_EQ(session.FoldersRead(), 2u);
-  EXPECT_EQ(outcome.PagesWritten - outcome.PagesUnchanged, 2u);  // a's page and the main page
+  EXPECT_EQ(outcome.PagesWritten - outcome.PagesUnchanged, 3u);  // b's, a's and the main page
 
   TempFolder fresh{"tavolin-watch-fresh"};
   CProject fresh_project = project_;
@@ -397,7 +399,7 @@ std::vector<RandomCase> RandomCases() {
     for (const bool forms : {false, true}) {
       for (const bool filters : {false, true}) cases.push_back({mode, forms, filters, seed++});
     }
-    cases.push_back({mode, mode % 2 == 0, mode >= 2, seed++, true});
+    cases.push_back({mode, mode == 1, mode >= 2, seed++, true});
   }
   return cases;
 }
