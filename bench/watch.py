@@ -34,6 +34,19 @@ def cpu_of(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def precise_cpu_of(pid):
+    """Processor time of the process's living threads, seconds, to the
+    nanosecond (/proc/PID/stat counts in clock ticks of 10 ms)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as handle:
+                total += int(handle.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
 def memory_of(pid):
     values = {}
     with open(f"/proc/{pid}/status") as handle:
@@ -135,11 +148,12 @@ def main():
     # One file created in a folder two levels down, `rounds` times.
     album = os.path.join(tree, "Group 007", f"Album 7 of {args.folders}")
     page = page_listing(out_watch, "v7.jpg")
-    delays, cpus, rewritten = [], [], []
+    delays, cpus, precise, rewritten = [], [], [], []
     created = []
     for k in range(args.rounds):
         before_times = page_times(out_watch)
         before_cpu = cpu_of(watch.pid)
+        before_precise = precise_cpu_of(watch.pid)
         name = f"new file {k}.jpg"
         path = os.path.join(album, name)
         created.append(path)
@@ -154,6 +168,7 @@ def main():
         delays.append(time.perf_counter() - changed_at - args.settle)
         wait_idle(watch.pid, quiet=max(1.0, args.settle * 2))
         cpus.append(cpu_of(watch.pid) - before_cpu)
+        precise.append(precise_cpu_of(watch.pid) - before_precise)
         after_times = page_times(out_watch)
         rewritten.append(sorted(os.path.relpath(p, out_watch) for p, t in after_times.items()
                                 if before_times.get(p) != t))
@@ -191,6 +206,7 @@ def main():
     burst_cpu = cpu_of(watch.pid) - before_cpu
     burst_updates = len(seen) - 1
     peak = memory_of(watch.pid)["VmHWM"]
+    settled = memory_of(watch.pid)["VmRSS"]
 
     # Byte for byte a fresh run's listing.
     shutil.rmtree(out_run)
@@ -230,6 +246,9 @@ def main():
           f" time (median of {args.rounds}; all: {', '.join(f'{d * 1000:.0f}' for d in delays)})")
     print(f"  one file created: processor       {median(cpus):7.3f} s"
           f" = x{median(cpus) / run_cpu:.3f} of a full run")
+    print(f"  one file created: processor, to the ns {median(precise) * 1000:7.2f} ms"
+          f" = x{median(precise) / run_cpu:.4f} of a full run (all: "
+          f"{', '.join(f'{p * 1000:.2f}' for p in precise)} ms)")
     print(f"  one file created: files rewritten {rewritten[-1]}")
     print(f"  idle {args.idle:.0f} s: processor            {idle_cpu:7.3f} s")
     print(f"  burst of {len(targets)} changes (written in {burst_written:.2f} s): {burst_updates} update(s),"
@@ -237,6 +256,8 @@ def main():
     print(f"  memory after the first run        {memory['VmRSS'] / entries:7.1f} bytes per listed entry"
           f" (resident {memory['VmRSS'] / 2**20:.0f} MiB; peak {peak / 2**20:.0f} MiB ="
           f" {peak / entries:.0f} bytes per entry)")
+    print(f"  memory after the updates          {settled / entries:7.1f} bytes per listed entry"
+          f" (resident {settled / 2**20:.0f} MiB)")
     print(f"  kernel's watch limit              {limit} (fs.inotify.max_user_watches); folders watched:"
           f" {args.folders + int(args.folders ** 0.5) + 1}")
     print(f"  after SIGTERM: status {status}; listing equal to a fresh run's:"

@@ -33,6 +33,7 @@ bool InotifyWatcher::Watch(FolderHandle folder, const FolderIdentity& identity) 
   // Through the descriptor: the folder that was opened, whatever its path is now.
   const std::string path = "/proc/self/fd/" + std::to_string(folder);
   const int wd = inotify_add_watch(fd_, path.c_str(), kEvents);
+  const std::lock_guard lock(mutex_);
   if (wd < 0) {
     if (errno == ENOSPC) limit_reached_ = true;
     return false;
@@ -43,6 +44,7 @@ bool InotifyWatcher::Watch(FolderHandle folder, const FolderIdentity& identity) 
 }
 
 void InotifyWatcher::Unwatch(const FolderIdentity& identity) {
+  const std::lock_guard lock(mutex_);
   const auto it = by_identity_.find(identity);
   if (it == by_identity_.end()) return;
   inotify_rm_watch(fd_, it->second);
@@ -55,6 +57,7 @@ void InotifyWatcher::ReadEvents(ChangeSet& changes) {
   for (;;) {
     const ssize_t filled = read(fd_, buffer, sizeof buffer);
     if (filled <= 0) return;
+    const std::lock_guard lock(mutex_);
     for (ssize_t at = 0; at < filled;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -75,6 +78,16 @@ void InotifyWatcher::ReadEvents(ChangeSet& changes) {
       changes.Changed.push_back(it->second);
     }
   }
+}
+
+bool InotifyWatcher::LimitReached() const {
+  const std::lock_guard lock(mutex_);
+  return limit_reached_;
+}
+
+size_t InotifyWatcher::Watches() const {
+  const std::lock_guard lock(mutex_);
+  return by_descriptor_.size();
 }
 
 size_t InotifyWatchLimit() {

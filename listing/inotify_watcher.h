@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -22,6 +23,8 @@ class InotifyWatcher final : public FolderWatcher {
   int Descriptor() const { return fd_; }
   const std::string& Error() const { return error_; }
 
+  // Safe from several threads at once: the scan's threads add watches as
+  // they read folders.
   bool Watch(FolderHandle folder, const FolderIdentity& identity) override;
   void Unwatch(const FolderIdentity& identity) override;
 
@@ -29,12 +32,13 @@ class InotifyWatcher final : public FolderWatcher {
   void ReadEvents(ChangeSet& changes);
 
   // A watch was refused because the user's limit of watches is reached.
-  bool LimitReached() const { return limit_reached_; }
-  size_t Watches() const { return by_descriptor_.size(); }
+  bool LimitReached() const;
+  size_t Watches() const;
 
  private:
   int fd_ = -1;
   std::string error_;
+  mutable std::mutex mutex_;
   bool limit_reached_ = false;
   std::unordered_map<int, FolderIdentity> by_descriptor_;
   std::unordered_map<FolderIdentity, int, FolderIdentityHash> by_identity_;

@@ -24,7 +24,8 @@ class FolderWatcher {
  public:
   virtual ~FolderWatcher() = default;
   // Starts watching an open folder, before it is read, so that no change
-  // made during the read is missed. False when it cannot be watched.
+  // made during the read is missed. False when it cannot be watched. Called
+  // by the scan's threads at once.
   virtual bool Watch(FolderHandle folder, const FolderIdentity& identity) = 0;
   // The folder is no longer in the tree.
   virtual void Unwatch(const FolderIdentity& identity) = 0;

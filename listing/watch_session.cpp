@@ -128,7 +128,10 @@ RunOutcome WatchSession::FullUpdate(const ChangeSet& changes) {
   complete_ = kept_.Valid && !outcome.PagesFailed && !outcome.Cancelled &&
               outcome.RecordProblem.empty();
   IndexKeptTree();
-  if (FilesLeftOutBetweenUpdates()) LeaveOutFiles(kept_);
+  if (FilesLeftOutBetweenUpdates()) {
+    LeaveOutFiles(kept_);
+    ReturnFreedMemory();
+  }
   return outcome;
 }
 

@@ -35,6 +35,8 @@ std::string FillIn(std::string text, std::string_view path, std::string_view rea
 // Beyond a few threads the writing waits for the disk, not for formatting.
 constexpr unsigned kMostWriterThreads = 4;
 
+}  // namespace
+
 // The tree was made and freed largely on the scan's threads, whose memory
 // the allocator keeps for them; handed back to the system, it does not add
 // to the record's memory on this thread.
@@ -43,8 +45,6 @@ void ReturnFreedMemory() {
   ::malloc_trim(0);
 #endif
 }
-
-}  // namespace
 
 void RunReporter::FileNotOpened(std::string_view path, std::string_view reason) {
   ShowError(file_errors_.Caption, FillIn(file_errors_.CannotOpen, path, reason));

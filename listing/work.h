@@ -103,6 +103,10 @@ struct RunOutcome {
   std::string RecordProblem;
 };
 
+// Hands memory freed on any thread back to the system, where the allocator
+// would keep it for the thread that used it.
+void ReturnFreedMemory();
+
 // The run object: owns the counters and the cancel flag, and the tree while it
 // runs. One object serves one run.
 class CWork {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <regex>
@@ -59,10 +60,12 @@ class FakeWatcher final : public FolderWatcher {
  public:
   bool Watch(FolderHandle /*folder*/, const FolderIdentity& identity) override {
     if (refuse) return false;
+    const std::lock_guard lock(mutex);
     watched.insert(identity.Inode);
     return true;
   }
   void Unwatch(const FolderIdentity& identity) override { watched.erase(identity.Inode); }
+  std::mutex mutex;  // the scan's threads add watches at once
   bool refuse = false;
   std::set<uint64_t> watched;
 };
