@@ -92,15 +92,16 @@ def page_times(out):
     return times
 
 
-def page_listing(out, unique):
-    """The page that lists the file named `unique`."""
+def page_listing(out, *names):
+    """The page that lists every one of `names`."""
     for folder, _, files in os.walk(out):
         for name in files:
             path = os.path.join(folder, name)
             with open(path, "rb") as handle:
-                if unique.encode() in handle.read():
+                text = handle.read()
+                if all(n.encode() in text for n in names):
                     return path
-    sys.exit(f"no page lists {unique}")
+    sys.exit(f"no page lists {', '.join(names)}")
 
 
 def main():
@@ -173,6 +174,27 @@ def main():
         rewritten.append(sorted(os.path.relpath(p, out_watch) for p, t in after_times.items()
                                 if before_times.get(p) != t))
 
+    # One folder made, with a file: the tree is made again from the kept
+    # entries, and only the changed folders are read from the disk.
+    group = os.path.dirname(album)
+    made = os.path.join(group, "New album")
+    before_precise = precise_cpu_of(watch.pid)
+    changed_at = time.perf_counter()
+    os.mkdir(made)
+    with open(os.path.join(made, "first.jpg"), "wb") as handle:
+        handle.write(b"z" * 100)
+    top = max(1, int(args.folders ** 0.5))  # the groups of bench.make_tree
+    group_page = page_listing(out_watch, f"Album 7 of {args.folders}/<", f"Album {7 + top} of")
+    while True:
+        with open(group_page, "rb") as handle:
+            if b"New album" in handle.read():
+                break
+        time.sleep(0.002)
+    folder_delay = time.perf_counter() - changed_at - args.settle
+    wait_idle(watch.pid, quiet=max(1.0, args.settle * 2))
+    folder_cpu = precise_cpu_of(watch.pid) - before_precise
+    created.append(os.path.join(made, "first.jpg"))
+
     # Idle.
     before_cpu = cpu_of(watch.pid)
     time.sleep(args.idle)
@@ -232,6 +254,7 @@ def main():
     status = watch.wait(timeout=120)
     for p in created:
         os.remove(p)
+    os.rmdir(made)
     for p, size in sizes.items():
         os.truncate(p, size)
 
@@ -250,6 +273,8 @@ def main():
           f" = x{median(precise) / run_cpu:.4f} of a full run (all: "
           f"{', '.join(f'{p * 1000:.2f}' for p in precise)} ms)")
     print(f"  one file created: files rewritten {rewritten[-1]}")
+    print(f"  one folder made: page in place    {folder_delay * 1000:7.1f} ms beyond the settle time,"
+          f" {folder_cpu:.3f} s processor = x{folder_cpu / run_cpu:.3f} of a full run")
     print(f"  idle {args.idle:.0f} s: processor            {idle_cpu:7.3f} s")
     print(f"  burst of {len(targets)} changes (written in {burst_written:.2f} s): {burst_updates} update(s),"
           f" {burst_cpu:.3f} s processor = x{burst_cpu / run_cpu:.2f} of a full run")
