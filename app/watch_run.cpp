@@ -2,13 +2,16 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "app/app_settings.h"
@@ -29,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 // settle times after the first of them.
 constexpr int kLongestGathering = 30;
 
-// SIGTERM, SIGINT and SIGHUP are taken from a descriptor between updates, so a
-// signal never interrupts a page being written.
+// SIGTERM, SIGINT and SIGHUP are taken from a descriptor, so a signal never
+// interrupts a page being written.
 class SignalDescriptor {
  public:
   SignalDescriptor() {
@@ -60,6 +63,39 @@ class SignalDescriptor {
   sigset_t set_{};
   sigset_t previous_{};
   int fd_ = -1;
+};
+
+// While an update runs, a signal cancels it: a long walk of the tree ends
+// after the page being written instead of keeping systemd or a person
+// waiting. The signal itself is taken by the loop afterwards.
+class CancelOnSignal {
+ public:
+  CancelOnSignal(int signals, WatchSession& session) : stop_(eventfd(0, EFD_CLOEXEC)) {
+    if (signals < 0 || stop_ < 0) return;
+    thread_ = std::thread([this, signals, &session] {
+      pollfd descriptors[2] = {{signals, POLLIN, 0}, {stop_, POLLIN, 0}};
+      int ready = 0;
+      do {
+        ready = poll(descriptors, 2, -1);
+      } while (ready < 0 && errno == EINTR);
+      if (ready > 0 && (descriptors[0].revents & POLLIN)) session.CancelUpdate();
+    });
+  }
+  ~CancelOnSignal() {
+    if (thread_.joinable()) {
+      const uint64_t one = 1;
+      while (write(stop_, &one, sizeof one) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+    }
+    if (stop_ >= 0) close(stop_);
+  }
+  CancelOnSignal(const CancelOnSignal&) = delete;
+  CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+
+ private:
+  const int stop_;
+  std::thread thread_;
 };
 
 class Watch {
@@ -96,6 +132,7 @@ class Watch {
   bool limit_said_ = false;
   int status_ = kExitOk;
   std::optional<int> stopped_;  // the watch cannot go on: its status
+  int signals_ = -1;            // where SIGTERM, SIGINT and SIGHUP arrive
 };
 
 std::optional<int> Watch::StartSession() {
@@ -116,7 +153,11 @@ void Watch::Update(const ChangeSet& changes) {
   // The latest events too, up to the moment of reading: a folder removed a
   // moment ago must not be served under an inode that was handed on.
   watcher_.ReadEvents(all);
-  const RunOutcome outcome = session_->Update(all);
+  RunOutcome outcome;
+  {
+    const CancelOnSignal cancel(signals_, *session_);
+    outcome = session_->Update(all);
+  }
   last_update_ = Clock::now();
   status_ = OutcomeStatus(outcome, session_->Project(), request_.project_path);
   SayWatchLimitOnce();
@@ -177,6 +218,7 @@ int Watch::Run() {
     return kExitWatchFailed;
   }
   SignalDescriptor signals;
+  signals_ = signals.Descriptor();
   if (const auto status = StartSession()) return *status;
   Update(ChangeSet{});
   // A listing that cannot be made at all is not watched.

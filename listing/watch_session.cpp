@@ -46,7 +46,15 @@ RunOutcome WatchSession::Update(const ChangeSet& changes) {
   }
   if (!outcome) outcome = FullUpdate(all);
   reporter_.EndUpdate();
+  const std::lock_guard lock(cancel_mutex_);
+  cancel_pending_ = false;
   return *outcome;
+}
+
+void WatchSession::CancelUpdate() {
+  const std::lock_guard lock(cancel_mutex_);
+  cancel_pending_ = true;
+  if (running_ != nullptr) running_->store(true);
 }
 
 ChangeSet WatchSession::WithParents(const ChangeSet& changes) const {
@@ -121,8 +129,22 @@ RunOutcome WatchSession::FullUpdate(const ChangeSet& changes) {
   cache_.Apply(changes);
   CWork work(project_, environment_, cache_, reporter_);
   work.KeepTreeIn(kept_);
+  {
+    const std::lock_guard lock(cancel_mutex_);
+    running_ = &work.Cancel;
+    if (cancel_pending_) work.Cancel = true;
+  }
   const RunOutcome outcome = work.Run();
-  cache_.EndScan();
+  {
+    const std::lock_guard lock(cancel_mutex_);
+    running_ = nullptr;
+  }
+  // A walk cut short has not met every folder still in the tree.
+  if (outcome.Cancelled) {
+    cache_.ForgetVisits();
+  } else {
+    cache_.EndScan();
+  }
   folders_read_ = cache_.FoldersRead();
   folders_unwatched_ = cache_.FoldersUnwatched();
   complete_ = kept_.Valid && !outcome.PagesFailed && !outcome.Cancelled &&

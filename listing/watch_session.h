@@ -4,8 +4,10 @@
 // as a run.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +32,11 @@ class WatchSession {
 
   // Brings the listing up to date after `changes`.
   RunOutcome Update(const ChangeSet& changes);
+  // From another thread, during or just before an update: a walk of the
+  // whole tree ends after the page being written (outcome Cancelled), so a
+  // signal need not wait for a long update. Every page stays whole; the
+  // next update walks the tree again.
+  void CancelUpdate();
 
   const CProject& Project() const { return project_; }
   // Of the last update.
@@ -85,6 +92,9 @@ class WatchSession {
   bool partial_ = false;
   size_t folders_read_ = 0;
   size_t folders_unwatched_ = 0;
+  std::mutex cancel_mutex_;
+  bool cancel_pending_ = false;
+  std::atomic<bool>* running_ = nullptr;  // the cancel flag of the walk under way
 };
 
 }  // namespace tavolin

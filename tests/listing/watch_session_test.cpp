@@ -182,6 +182,26 @@ TEST_F(WatchSessionTest, AFileAddedIsTakenUpWithoutWalkingTheTree) {
   EXPECT_NE(after.at("index.html"), before.at("index.html"));
 }
 
+// A walk cancelled (a signal came) leaves it to the next update to walk the
+// tree again: that one completes the listing.
+TEST_F(WatchSessionTest, AnUpdateAfterACancelledWalkCompletesTheListing) {
+  WatchSession session(project_, kEnvironment, disk_, watcher_, reporter_);
+  session.CancelUpdate();
+  EXPECT_TRUE(session.Update(ChangeSet{}).Cancelled);
+  Write(src_.Path() / "a/b/three.txt", "333");
+  ChangeSet changes;
+  changes.Changed.push_back(IdentityOfPath(src_.Path() / "a/b"));
+  EXPECT_FALSE(session.Update(changes).Cancelled);
+  EXPECT_FALSE(session.LastUpdateWasPartial());
+
+  TempFolder fresh{"tavolin-watch-fresh"};
+  CProject fresh_project = project_;
+  fresh_project.OUTPUT_FOLDER = fresh.Slash();
+  RecordingReporter fresh_reporter;
+  CWork(fresh_project, kEnvironment, disk_, fresh_reporter).Run();
+  EXPECT_EQ(FolderContents(out_.Path()), FolderContents(fresh.Path()));
+}
+
 TEST_F(WatchSessionTest, AFolderWithoutWatchIsReadByEveryUpdate) {
   watcher_.refuse = true;
   WatchSession session(project_, kEnvironment, disk_, watcher_, reporter_);
