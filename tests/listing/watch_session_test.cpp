@@ -89,6 +89,16 @@ class WatchSessionTest : public ::testing::Test {
     Write(src_.Path() / "c/two.txt", "22");
   }
 
+  // What a fresh run of the project writes.
+  std::map<std::string, std::string> FreshRun() {
+    const TempFolder fresh{"tavolin-watch-fresh"};
+    CProject fresh_project = project_;
+    fresh_project.OUTPUT_FOLDER = fresh.Slash();
+    RecordingReporter fresh_reporter;
+    CWork(fresh_project, kEnvironment, disk_, fresh_reporter).Run();
+    return FolderContents(fresh.Path());
+  }
+
   TempFolder src_{"tavolin-watch-src"};
   TempFolder out_{"tavolin-watch-out"};
   CProject project_;
@@ -172,13 +182,8 @@ TEST_F(WatchSessionTest, AFileAddedIsTakenUpWithoutWalkingTheTree) {
   EXPECT_EQ(session.FoldersRead(), 2u);
   EXPECT_EQ(outcome.PagesWritten - outcome.PagesUnchanged, 3u);  // b's, a's and the main page
 
-  TempFolder fresh{"tavolin-watch-fresh"};
-  CProject fresh_project = project_;
-  fresh_project.OUTPUT_FOLDER = fresh.Slash();
-  RecordingReporter fresh_reporter;
-  CWork(fresh_project, kEnvironment, disk_, fresh_reporter).Run();
   const auto after = FolderContents(out_.Path());
-  EXPECT_EQ(after, FolderContents(fresh.Path()));
+  EXPECT_EQ(after, FreshRun());
   EXPECT_NE(after.at("index.html"), before.at("index.html"));
 }
 
@@ -194,12 +199,7 @@ TEST_F(WatchSessionTest, AnUpdateAfterACancelledWalkCompletesTheListing) {
   EXPECT_FALSE(session.Update(changes).Cancelled);
   EXPECT_FALSE(session.LastUpdateWasPartial());
 
-  TempFolder fresh{"tavolin-watch-fresh"};
-  CProject fresh_project = project_;
-  fresh_project.OUTPUT_FOLDER = fresh.Slash();
-  RecordingReporter fresh_reporter;
-  CWork(fresh_project, kEnvironment, disk_, fresh_reporter).Run();
-  EXPECT_EQ(FolderContents(out_.Path()), FolderContents(fresh.Path()));
+  EXPECT_EQ(FolderContents(out_.Path()), FreshRun());
 }
 
 TEST_F(WatchSessionTest, AFolderWithoutWatchIsReadByEveryUpdate) {
