@@ -152,13 +152,19 @@ int OutcomeStatus(const RunOutcome& outcome, const CProject& project, const std:
   return kExitOk;
 }
 
+int StartUnattended(const std::string& path, CAppSettings& settings, CLanguageTable& lang,
+                    Platform& platform) {
+  settings.SilentRun = 1;
+  const InitResult init = InitApplication(settings, lang, platform);
+  if (!init.proceed) return init.language_missing ? kExitLanguageMissing : init.exit_code;
+  return LoadRunProject(path, settings, lang);
+}
+
 int RunSilent(const SilentRunRequest& request, Platform& platform) {
   auto settings = std::make_unique<CAppSettings>();
   auto lang = std::make_unique<CLanguageTable>();
-  settings->SilentRun = 1;
-  const InitResult init = InitApplication(*settings, *lang, platform);
-  if (!init.proceed) return init.language_missing ? kExitLanguageMissing : init.exit_code;
-  if (const int status = LoadRunProject(request.project_path, *settings, *lang); status != kExitOk) {
+  if (const int status = StartUnattended(request.project_path, *settings, *lang, platform);
+      status != kExitOk) {
     return status;
   }
   CProject& project = settings->Project;

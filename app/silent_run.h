@@ -58,6 +58,12 @@ class StderrReporter final : public RunReporter {
 // (the reason said on standard error).
 int LoadRunProject(const std::string& path, CAppSettings& settings, CLanguageTable& lang);
 
+// The first steps of every start without window (a run, a watch): the
+// program's settings and language, then the project at `path` through
+// LoadRunProject; kExitOk, or the status to end with.
+int StartUnattended(const std::string& path, CAppSettings& settings, CLanguageTable& lang,
+                    Platform& platform);
+
 // Makes a missing output folder when the folder above it exists. Nullopt when
 // the run may go on, else the status to end with (the reason said).
 std::optional<int> PrepareOutputFolder(const std::string& folder);

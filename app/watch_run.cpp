@@ -265,10 +265,7 @@ int Watch::Run() {
 int RunWatch(const WatchRequest& request, Platform& platform) {
   auto settings = std::make_unique<CAppSettings>();
   auto lang = std::make_unique<CLanguageTable>();
-  settings->SilentRun = 1;
-  const InitResult init = InitApplication(*settings, *lang, platform);
-  if (!init.proceed) return init.language_missing ? kExitLanguageMissing : init.exit_code;
-  if (const int status = LoadRunProject(request.project_path, *settings, *lang);
+  if (const int status = StartUnattended(request.project_path, *settings, *lang, platform);
       status != kExitOk) {
     return status;
   }
