@@ -34,12 +34,14 @@ size_t OpenFolderLimit(size_t requested) {
 FolderTree ScanTree(const CProject& project, FileSystem& fs, const std::atomic<bool>& cancel,
                     RunCounters& counters, ScanOptions options) {
   NaturalOrder order;
-  TreeWalker walker(project, fs, cancel, counters, OpenFolderLimit(options.MaxOpenFolders));
+  TreeWalker walker(project, fs, cancel, counters, OpenFolderLimit(options.MaxOpenFolders),
+                    options.KeepIdentities);
   walker.Run(ThreadCount(options.Threads), order);
   const bool source_unreadable = walker.SourceUnreadable();
   ScanOrder scan_order(walker.Nodes(), walker.Links());
   scan_order.Build();
-  FolderTree tree = BuildTree(walker.Nodes(), walker.Links(), scan_order, !cancel.load());
+  FolderTree tree = BuildTree(walker.Nodes(), walker.Links(), scan_order, !cancel.load(),
+                              walker.Identities());
   tree.SourceUnreadable = source_unreadable;
   return tree;
 }

@@ -15,6 +15,7 @@ struct RunCounters;
 struct ScanOptions {
   unsigned Threads = 0;        // 0: one per core, at most 4
   size_t MaxOpenFolders = 0;   // 0: a share of the process's descriptor limit
+  bool KeepIdentities = false;  // fill FolderTree::Identities
 };
 
 // Reads SOURCE_FOLDER (and, when SOURCE_SUBFOLDER is "Y", every listed folder

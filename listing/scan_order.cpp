@@ -96,7 +96,8 @@ NaturalOrder& ScanOrder::Collator() {
 }
 
 FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& links,
-                     ScanOrder& order, bool with_totals) {
+                     ScanOrder& order, bool with_totals,
+                     std::deque<FolderIdentity>& identities) {
   const size_t count = nodes.size();
   std::vector<uint64_t>& ids = order.Ids();
   for (size_t i = 0; i < count; ++i) {
@@ -124,6 +125,12 @@ FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& li
   }
   links.clear();
   links.shrink_to_fit();
+  if (identities.size() == count) {
+    tree.Identities.resize(count);
+    for (size_t i = 0; i < count; ++i) tree.Identities[ids[i] - 1] = identities[i];
+  }
+  identities.clear();
+  identities.shrink_to_fit();
   std::vector<uint64_t>().swap(ids);
 
   ArrangeInPlace(nodes, list);

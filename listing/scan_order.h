@@ -66,6 +66,7 @@ class ScanOrder {
 // Moves the nodes into list order, in place, and fills ids and totals; the
 // walk's links are released first.
 FolderTree BuildTree(std::deque<CFolderNode>& nodes, std::deque<FolderLinks>& links,
-                     ScanOrder& order, bool with_totals);
+                     ScanOrder& order, bool with_totals,
+                     std::deque<FolderIdentity>& identities);
 
 }  // namespace tavolin::scan

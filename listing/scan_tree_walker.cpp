@@ -9,13 +9,19 @@
 namespace tavolin::scan {
 
 TreeWalker::TreeWalker(const CProject& project, FileSystem& fs, const std::atomic<bool>& cancel,
-                       RunCounters& counters, size_t max_open)
-    : read_(project, fs), fs_(fs), cancel_(cancel), counters_(counters), max_open_(max_open) {
+                       RunCounters& counters, size_t max_open, bool keep_identities)
+    : read_(project, fs),
+      fs_(fs),
+      cancel_(cancel),
+      counters_(counters),
+      max_open_(max_open),
+      keep_identities_(keep_identities) {
   source_ = project.SOURCE_FOLDER;
   CFolderNode root;
   root.Name = "/";
   nodes_.push_back(std::move(root));
   links_.emplace_back();
+  if (keep_identities_) identities_.emplace_back();
   pending_.push_back(0);
 }
 
@@ -193,7 +199,7 @@ void TreeWalker::FinishFolder(const Task& task, FolderHandle handle, FolderResul
   folder.OwnSize = result.OwnSize;
   folder.OwnFiles = result.OwnFiles;
   folder.Scanned = true;
-  folder.Identity = result.Identity;
+  if (keep_identities_) identities_[index] = result.Identity;
   // Every other folder's time came with its parent's entry.
   if (index == 0 && handle != kNoFolder) folder.Modified = fs_.ModifiedOf(handle);
   FolderLinks& links = links_[index];
@@ -211,6 +217,7 @@ void TreeWalker::FinishFolder(const Task& task, FolderHandle handle, FolderResul
     child_links.FoundRank = result.FoundRanks[k];
     child_links.CloseToNext = result.CloseToNext[k];
     links_.push_back(child_links);
+    if (keep_identities_) identities_.emplace_back();
   }
   // Taken from the back: the first child is read next, as `find` would.
   for (uint32_t k = links.ChildCount; k-- > 0;) pending_.push_back(links.FirstChild + k);

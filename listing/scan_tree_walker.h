@@ -51,8 +51,10 @@ struct FolderLinks {
 // open ancestor when a child needs them.
 class TreeWalker {
  public:
+  // With `keep_identities`, Identities() has each folder's identity beside
+  // Nodes().
   TreeWalker(const CProject& project, FileSystem& fs, const std::atomic<bool>& cancel,
-             RunCounters& counters, size_t max_open);
+             RunCounters& counters, size_t max_open, bool keep_identities = false);
 
   TreeWalker(const TreeWalker&) = delete;
   TreeWalker& operator=(const TreeWalker&) = delete;
@@ -63,6 +65,7 @@ class TreeWalker {
 
   std::deque<CFolderNode>& Nodes() { return nodes_; }
   std::deque<FolderLinks>& Links() { return links_; }
+  std::deque<FolderIdentity>& Identities() { return identities_; }
   bool SourceUnreadable() const { return links_[0].Unreadable; }
 
  private:
@@ -108,6 +111,8 @@ class TreeWalker {
   std::condition_variable ready_;
   std::deque<CFolderNode> nodes_;  // index 0 is the root
   std::deque<FolderLinks> links_;  // beside nodes_
+  const bool keep_identities_;
+  std::deque<FolderIdentity> identities_;  // beside nodes_ when kept
   std::vector<uint32_t> pending_;  // found, not yet taken
   std::vector<uint32_t> opened_;   // folders with a kept descriptor, oldest first
   size_t open_count_ = 0;

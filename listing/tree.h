@@ -29,9 +29,6 @@ struct CFolderNode {
   uint64_t TotalFiles = 0;
   uint64_t OwnSize = 0;     // listed files directly in this folder
   uint64_t OwnFiles = 0;
-  // The folder on the disk, as the scan read it: lets a watch find the
-  // folder that an event names.
-  FolderIdentity Identity;
   std::vector<CFileEntry> Files;
 };
 
@@ -44,6 +41,13 @@ struct FolderTree {
   std::deque<CFolderNode> Folders;
   bool SourceUnreadable = false;         // the source folder could not be read
   std::vector<uint64_t> UnreadableFolders;  // ids of sub-folders that could not be read
+  // The folders on the disk as the scan read them, by id (at id - 1), when
+  // the scan was asked for them: a watch finds the folder an event names.
+  std::vector<FolderIdentity> Identities;
+
+  FolderIdentity IdentityOf(uint64_t id) const {
+    return id >= 1 && id <= Identities.size() ? Identities[id - 1] : FolderIdentity{};
+  }
 };
 
 // The tree of a finished run, kept by a watch to bring it up to date: the

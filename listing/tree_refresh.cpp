@@ -102,7 +102,7 @@ TreeRefresh::TreeRefresh(const CProject& project, FileSystem& fs)
 // Opened from the source down, never through a link, as the scan opens it;
 // false when the folder there is no longer the one the tree holds.
 bool TreeRefresh::ReadAgain(std::deque<CFolderNode>& folders, const std::vector<size_t>& chain,
-                            scan::FolderResult& result) {
+                            const FolderIdentity& expected, scan::FolderResult& result) {
   CFolderNode& folder = folders[chain.back()];
   FolderHandle handle = fs_.OpenFolder(project_.SOURCE_FOLDER);
   std::string relPath = "/";
@@ -115,7 +115,7 @@ bool TreeRefresh::ReadAgain(std::deque<CFolderNode>& folders, const std::vector<
   }
   if (handle == kNoFolder) return false;
   FolderIdentity identity;
-  const bool same = fs_.IdentityOfOpen(handle, identity) && identity == folder.Identity;
+  const bool same = fs_.IdentityOfOpen(handle, identity) && identity == expected;
   const std::atomic<bool> cancel{false};
   RunCounters counters;
   if (same) read_.Read(handle, read_.LowerTail(relPath), cancel, counters, result, state_);
@@ -156,7 +156,7 @@ bool TreeRefresh::Refresh(KeptTree& kept, const std::vector<uint64_t>& ids,
     const size_t position = chain.back();
     CFolderNode& folder = folders[position];
     scan::FolderResult result;
-    if (!ReadAgain(folders, chain, result)) return false;
+    if (!ReadAgain(folders, chain, kept.Tree.IdentityOf(folder.Id), result)) return false;
     if (!TakeChildTimes(folders, children.at(position), result.Children)) return false;
     const uint64_t oldSize = folder.OwnSize;
     const uint64_t oldFiles = folder.OwnFiles;
@@ -192,7 +192,9 @@ bool TreeRefresh::LoadFiles(KeptTree& kept, const std::vector<uint64_t>& ids) {
     if (!FilesLeftOut(folder)) continue;
     const std::vector<size_t> chain = ChainFromRoot(folders, positions, position);
     scan::FolderResult result;
-    if (chain.empty() || !ReadAgain(folders, chain, result)) return false;
+    if (chain.empty() || !ReadAgain(folders, chain, kept.Tree.IdentityOf(id), result)) {
+      return false;
+    }
     // Read from the entries kept since the tree was made: a difference means
     // they are not the ones the tree was made from.
     if (result.OwnFiles != folder.OwnFiles || result.OwnSize != folder.OwnSize) return false;

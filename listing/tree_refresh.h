@@ -38,7 +38,7 @@ class TreeRefresh {
 
  private:
   bool ReadAgain(std::deque<CFolderNode>& folders, const std::vector<size_t>& chain,
-                 scan::FolderResult& result);
+                 const FolderIdentity& expected, scan::FolderResult& result);
 
   const CProject& project_;
   FileSystem& fs_;

@@ -71,7 +71,7 @@ ChangeSet WatchSession::WithParents(const ChangeSet& changes) const {
     if (changed.contains(folder.Id)) parents.insert(folder.ParentId);
   }
   for (const CFolderNode& folder : kept_.Tree.Folders) {
-    if (parents.contains(folder.Id)) all.Changed.push_back(folder.Identity);
+    if (parents.contains(folder.Id)) all.Changed.push_back(kept_.Tree.IdentityOf(folder.Id));
   }
   return all;
 }
@@ -168,8 +168,9 @@ void WatchSession::IndexKeptTree() {
   if (!kept_.Valid) return;
   idByIdentity_.reserve(kept_.Tree.Folders.size());
   for (const CFolderNode& folder : kept_.Tree.Folders) {
-    if (folder.Identity == FolderIdentity{}) continue;
-    idByIdentity_.emplace(folder.Identity, folder.Id);
+    const FolderIdentity identity = kept_.Tree.IdentityOf(folder.Id);
+    if (identity == FolderIdentity{}) continue;
+    idByIdentity_.emplace(identity, folder.Id);
   }
 }
 

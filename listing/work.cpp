@@ -107,7 +107,9 @@ RunOutcome CWork::Run() {
 // its memory is free again.
 std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   if (kept_) *kept_ = KeptTree{};
-  FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters);
+  ScanOptions options;
+  options.KeepIdentities = kept_ != nullptr;
+  FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters, options);
   outcome.SourceUnreadable = tree.SourceUnreadable;
   someFolderUnreadable_ = !tree.UnreadableFolders.empty();
   ReportUnreadable(tree);
