@@ -29,13 +29,14 @@ bool IsFolderPageName(std::string_view name, const RecordNameRules& rules, std::
   return IsNumber(id) && id != "0" && IsPageExtension(rest.substr(digits), rules);
 }
 
-// ".search.js", ".search-e7.js", ".search-t12.js": the search index's head,
-// entry parts and shards.
+// ".search.js", ".search-e7.js", ".search-t12.js", ".search-p4711.js": the
+// search index's head, entry parts, shards and pieces of their own.
 bool IsSearchIndexName(std::string_view rest) {
   if (rest == ".search.js") return true;
   if (!rest.starts_with(".search-") || !rest.ends_with(".js")) return false;
   const std::string_view part = rest.substr(8, rest.size() - 8 - 3);
-  return (part.starts_with('e') || part.starts_with('t')) && IsNumber(part.substr(1));
+  return (part.starts_with('e') || part.starts_with('t') || part.starts_with('p')) &&
+         IsNumber(part.substr(1));
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

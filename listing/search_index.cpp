@@ -24,23 +24,55 @@ namespace {
 constexpr uint64_t kRootId = 1;
 constexpr size_t kNone = TreeIndex::kNone;
 
-// Word pieces are three characters of a small alphabet: a to z, 0 to 9, and
-// one class for every other character. The script folds a query the same way.
-constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789_";
-constexpr uint32_t kLetters = 37;
-constexpr uint32_t kPieces = kLetters * kLetters * kLetters;
-// Parts per shard: a shard stays near the size of a part or two.
-constexpr size_t kPartsPerShard = 4;
+// Pieces are three characters of a small alphabet: a to z, 0 to 9, one class
+// for every other character, and two marks: the start and the end of a name.
+// A name "ab" gives the pieces "^ab" and "ab$". Two forms that never occur in
+// a name stand for one character: "x^^" a name that holds x, "^x^" a name
+// that starts with x. The script folds a query the same way.
+constexpr uint32_t kOther = 36;
+constexpr uint32_t kStart = 37;
+constexpr uint32_t kEnd = 38;
+constexpr uint32_t kClasses = 39;
+constexpr uint32_t kPieces = kClasses * kClasses * kClasses;
+constexpr uint32_t kPairs = kClasses * kClasses;
+
+// Entry lists are kept per block of ids; a block is written as a list of
+// differences or as a bitmap, whichever is shorter.
+constexpr uint32_t kBlockBits = 16;
+constexpr uint32_t kBlockSize = 1u << kBlockBits;
+// A list longer than this gets a file of its own; shards hold about this many
+// characters of lists.
+constexpr size_t kOwnFileChars = 3000;
+constexpr size_t kShardChars = 24000;
+
+// Six bits a character, all safe in a script string.
+constexpr std::string_view kDigits64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// Five bits a character, least significant first; 32 marks "more follows".
+void AppendVarint(std::string& out, uint32_t value) {
+  while (value >= 32) {
+    out += kDigits64[32 | (value & 31)];
+    value >>= 5;
+  }
+  out += kDigits64[value];
+}
 
 uint32_t LetterOf(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 'a';
   if (c >= '0' && c <= '9') return 26 + (c - '0');
-  return kLetters - 1;
+  return kOther;
 }
 
-// The shard of a piece; the script computes the same (Math.imul).
+constexpr uint32_t Piece(uint32_t a, uint32_t b, uint32_t c) {
+  return (a * kClasses + b) * kClasses + c;
+}
+
+// The shard of a piece, by its first two characters: the pieces a query of
+// two characters reads lie in one shard. The script computes the same.
 uint32_t ShardOf(uint32_t piece, size_t shards) {
-  return static_cast<uint32_t>((piece * 2654435761u) % static_cast<uint32_t>(shards));
+  const uint32_t pair = piece / kClasses;
+  return static_cast<uint32_t>((pair * 2654435761u) % static_cast<uint32_t>(shards));
 }
 
 void AppendBase36(std::string& out, uint64_t value) {
@@ -62,23 +94,71 @@ void AppendSigned36(std::string& out, int64_t value) {
   }
 }
 
-// The letters of a folded name, for its word pieces.
+bool IsAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A folded name as UTF-16, the form the script compares.
+std::u16string FoldedUtf16(std::string_view name) {
+  std::u16string out;
+  if (IsAscii(name)) {
+    out.reserve(name.size());
+    for (const char c : name) out += static_cast<char16_t>(AsciiLowerChar(c));
+    return out;
+  }
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(FoldForSearch(name));
+  out.assign(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
+  return out;
+}
+
+// The key of natural order: the folded name with every run of digits written
+// as its length (a letter) and its digits without leading zeros.
+std::u16string SortKey(std::string_view name) {
+  const std::u16string folded = FoldedUtf16(name);
+  std::u16string key;
+  key.reserve(folded.size() + 4);
+  for (size_t i = 0; i < folded.size();) {
+    if (folded[i] < u'0' || folded[i] > u'9') {
+      key += folded[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < folded.size() && folded[end] >= u'0' && folded[end] <= u'9') ++end;
+    while (i + 1 < end && folded[i] == u'0') ++i;
+    key += static_cast<char16_t>(u'A' + (end - i));
+    key.append(folded, i, end - i);
+    i = end;
+  }
+  return key;
+}
+
+// The classes of a folded name's characters, one a code point.
 void FoldedLetters(std::string_view name, std::vector<uint32_t>& letters) {
   letters.clear();
-  const bool ascii = std::all_of(name.begin(), name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
+  if (IsAscii(name)) {
     for (const char c : name) letters.push_back(LetterOf(AsciiLowerChar(c)));
     return;
   }
-  const std::string folded = FoldForSearch(name);
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(folded);
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(FoldForSearch(name));
   for (int32_t i = 0; i < text.length();) {
     const UChar32 c = text.char32At(i);
     letters.push_back(LetterOf(static_cast<char32_t>(c)));
     i += U16_LENGTH(c);
   }
 }
+
+// The entries of one piece, block by block: the block being filled as
+// differences, the finished ones as text.
+struct Posting {
+  std::string text;
+  std::string open;  // differences in the open block
+  uint32_t block = 0;
+  uint32_t count = 0;  // ids in the open block
+  uint32_t last = 0;   // the last id added
+  bool any = false;
+  uint32_t lastBlock = 0;  // the block written last, for the gap
+};
 
 class SearchIndexWriter {
  public:
@@ -94,7 +174,7 @@ class SearchIndexWriter {
         utcDates_(project.MISC_DATEFORMAT == "7" || project.MISC_DATEFORMAT == "8" ||
                   project.MISC_DATEFORMAT == "9" || project.MISC_DATEFORMAT == "10"),
         folderRows_(project.TABLE_MODE != 1),
-        pieces_(kPieces),
+        postings_(kPieces),
         seen_(kPieces, false) {
     nameStart_ = project.OUTPUT_TITLE + ".search";
     pathStart_ = project.OUTPUT_FOLDER + nameStart_;
@@ -103,7 +183,7 @@ class SearchIndexWriter {
   SearchIndexResult Write() {
     Walk();
     if (!Cancelled()) FinishPart();
-    if (!Cancelled()) WriteShards();
+    if (!Cancelled()) WritePieces();
     if (!Cancelled()) WriteHead();
     result_.unchanged = output_.PagesUnchanged();
     result_.ok = !output_.Failed();
@@ -116,40 +196,69 @@ class SearchIndexWriter {
     return folder.TotalSize > 0 || !folder.Files.empty();
   }
 
-  // Depth first with an explicit stack; in layout 1 every folder's files are
-  // rows, in the others only those of listed folders, with a row for each
-  // listed sub-folder.
+  // A row of a folder's table, or a sub-folder whose rows follow in place.
+  struct Item {
+    std::u16string key;
+    uint8_t kind = 0;  // 0 file, 1 folder row, 2 the rows below a folder
+    size_t index = 0;  // in the folder's files, or the sub-folder's position
+  };
+  struct Frame {
+    size_t position;
+    std::string path;
+    std::vector<Item> items;
+    size_t next = 0;
+  };
+
+  // The rows of a folder's table and its sub-folders, in natural order of
+  // their paths: a sub-folder's rows sort as its name with "/" after it. On
+  // equal keys files come before folder rows, in the table's order.
+  Frame FrameOf(size_t position, std::string path) {
+    Frame frame{position, std::move(path), {}, 0};
+    const CFolderNode& folder = folders_[position];
+    for (const size_t child : order_.ChildrenOf(position)) {
+      const CFolderNode& sub = folders_[child];
+      if (folderRows_ && !Listed(sub)) continue;
+      std::u16string key = SortKey(sub.Name);
+      if (folderRows_) frame.items.push_back({key, 1, child});
+      key += u'/';
+      frame.items.push_back({std::move(key), 2, child});
+    }
+    for (size_t i = 0; i < folder.Files.size(); ++i) {
+      frame.items.push_back({SortKey(folder.Files[i].Name), 0, i});
+    }
+    std::stable_sort(frame.items.begin(), frame.items.end(), [](const Item& a, const Item& b) {
+      return a.key != b.key ? a.key < b.key : a.kind < b.kind;
+    });
+    return frame;
+  }
+
   void Walk() {
     const size_t root = order_.PositionOf(kRootId);
     if (root == kNone) return;
-    struct Pending {
-      size_t position;
-      size_t pathLength;
-    };
-    std::vector<Pending> pending{{root, 0}};
     std::vector<bool> done(folders_.size(), false);
-    while (!pending.empty() && !Cancelled()) {
-      const Pending next = pending.back();
-      pending.pop_back();
-      if (done[next.position]) continue;
-      done[next.position] = true;
-      const CFolderNode& folder = folders_[next.position];
-      relPath_.resize(next.pathLength);
-      relPath_ += folder.Id == kRootId ? std::string("/") : folder.Name + "/";
-      folderRecord_ = kNone;
-      const auto& children = order_.ChildrenOf(next.position);
-      if (folderRows_) {
-        for (const size_t child : children) {
-          const CFolderNode& sub = folders_[child];
-          if (Listed(sub)) AddEntry(folder, sub.Name, FolderSize(sub), sub.Modified, sub.Id);
-        }
+    done[root] = true;
+    std::vector<Frame> stack;
+    stack.push_back(FrameOf(root, "/"));
+    while (!stack.empty() && !Cancelled()) {
+      Frame& frame = stack.back();
+      if (frame.next == frame.items.size()) {
+        stack.pop_back();
+        continue;
       }
-      for (const CFileEntry& file : folder.Files) {
-        if (Cancelled()) return;
-        AddEntry(folder, file.Name, file.Size, file.Modified, 0);
-      }
-      for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!folderRows_ || Listed(folders_[*it])) pending.push_back({*it, relPath_.size()});
+      const Item item = std::move(frame.items[frame.next++]);
+      const CFolderNode& folder = folders_[frame.position];
+      if (item.kind == 0) {
+        const CFileEntry& file = folder.Files[item.index];
+        AddEntry(frame.position, frame.path, file.Name, static_cast<int64_t>(std::min<uint64_t>(
+                                                            file.Size, std::numeric_limits<int64_t>::max())),
+                 file.Modified, 0);
+      } else if (item.kind == 1) {
+        const CFolderNode& sub = folders_[item.index];
+        AddEntry(frame.position, frame.path, sub.Name, FolderSize(sub), sub.Modified, sub.Id);
+      } else if (!done[item.index]) {
+        done[item.index] = true;
+        std::string path = frame.path + folders_[item.index].Name + "/";
+        stack.push_back(FrameOf(item.index, std::move(path)));
       }
     }
   }
@@ -161,17 +270,18 @@ class SearchIndexWriter {
         std::min<uint64_t>(folder.TotalSize, std::numeric_limits<int64_t>::max()));
   }
 
-  // One entry: "name","f size time[ id]" (two strings of one flat list); f is the index of its folder in
-  // the part, size -1 for <DIR>, time as the page shows it ("-" for none),
-  // id the folder's own id for a folder row. All numbers in base 36.
-  void AddEntry(const CFolderNode& folder, std::string_view name, int64_t size, int64_t time,
-                uint64_t ownId) {
+  // One entry: "name","f size time[ id]" (two strings of one flat list); f is
+  // the index of its folder in the part, size -1 for <DIR>, time as the page
+  // shows it ("-" for none), id the folder's own id for a folder row. All
+  // numbers in base 36.
+  void AddEntry(size_t position, const std::string& path, std::string_view name, int64_t size,
+                int64_t time, uint64_t ownId) {
     if (partEntries_ == kSearchPartEntries) FinishPart();
-    if (folderRecord_ == kNone) AddFolderRecord(folder);
+    const size_t record = FolderRecord(position, path);
     entries_ += partEntries_ == 0 ? "\n[" : ",\n";
     AppendScriptString(entries_, name);
     entries_ += ",\"";
-    AppendBase36(entries_, folderRecord_);
+    AppendBase36(entries_, record);
     entries_ += ' ';
     AppendSigned36(entries_, size);
     entries_ += ' ';
@@ -182,8 +292,8 @@ class SearchIndexWriter {
     }
     entries_ += '"';
     ++partEntries_;
+    AddPieces(name, static_cast<uint32_t>(result_.entries));
     ++result_.entries;
-    AddPieces(name);
   }
 
   void AppendShownTime(int64_t time) {
@@ -199,40 +309,106 @@ class SearchIndexWriter {
     AppendSigned36(entries_, time + *offset);
   }
 
-  // [id, "path", "address"]: the folder's path below the source and the
-  // start of its files' addresses, as the pages link them.
-  void AddFolderRecord(const CFolderNode& folder) {
-    folderRecord_ = partFolderCount_++;
-    folders_text_ += partFolderCount_ == 1 ? "\n[" : ",\n";
-    folders_text_ += '[';
-    AppendBase36Quoted(folder.Id);
+  // The index of the folder's record in the part being made, added when new:
+  // [id, "path", "address"], the folder's path below the source and the start
+  // of its files' addresses, as the pages link them.
+  size_t FolderRecord(size_t position, const std::string& path) {
+    for (size_t i = 0; i < partFolders_.size(); ++i) {
+      if (partFolders_[i] == position) return i;
+    }
+    partFolders_.push_back(position);
+    folders_text_ += partFolders_.size() == 1 ? "\n[" : ",\n";
+    folders_text_ += "[\"";
+    AppendBase36(folders_text_, folders_[position].Id);
+    folders_text_ += "\",";
+    AppendScriptString(folders_text_, path);
     folders_text_ += ',';
-    AppendScriptString(folders_text_, relPath_);
-    folders_text_ += ',';
-    std::string address = links_.FileAddressStart(relPath_);
+    std::string address = links_.FileAddressStart(path);
     ReplaceAll(address, "&lt;", "<");
     ReplaceAll(address, "&gt;", ">");
     ReplaceAll(address, "&quot;", "\"");
     ReplaceAll(address, "&amp;", "&");
     AppendScriptString(folders_text_, address);
     folders_text_ += ']';
+    return partFolders_.size() - 1;
   }
 
-  void AppendBase36Quoted(uint64_t value) {
-    folders_text_ += '"';
-    AppendBase36(folders_text_, value);
-    folders_text_ += '"';
-  }
-
-  void AddPieces(std::string_view name) {
-    FoldedLetters(name, letters_);
-    for (size_t i = 0; i + 2 < letters_.size(); ++i) {
-      const uint32_t piece = (letters_[i] * kLetters + letters_[i + 1]) * kLetters + letters_[i + 2];
-      if (!seen_[piece]) {
-        seen_[piece] = true;
-        touched_.push_back(piece);
-      }
+  void Touch(uint32_t piece) {
+    if (!seen_[piece]) {
+      seen_[piece] = true;
+      touched_.push_back(piece);
     }
+  }
+
+  // The pieces of "^name$", and the name's characters alone.
+  void AddPieces(std::string_view name, uint32_t id) {
+    FoldedLetters(name, letters_);
+    letters_.insert(letters_.begin(), kStart);
+    letters_.push_back(kEnd);
+    for (size_t i = 0; i + 2 < letters_.size(); ++i) {
+      Touch(Piece(letters_[i], letters_[i + 1], letters_[i + 2]));
+    }
+    for (size_t i = 1; i + 1 < letters_.size(); ++i) Touch(Piece(letters_[i], kStart, kStart));
+    if (letters_.size() > 2) Touch(Piece(kStart, letters_[1], kStart));
+    for (const uint32_t piece : touched_) {
+      seen_[piece] = false;
+      Add(postings_[piece], id);
+    }
+    touched_.clear();
+  }
+
+  static void Add(Posting& posting, uint32_t id) {
+    const uint32_t block = id >> kBlockBits;
+    if (posting.count > 0 && block != posting.block) CloseBlock(posting);
+    if (posting.count == 0) {
+      posting.block = block;
+      posting.last = (block << kBlockBits) - 1;
+    }
+    AppendVarint(posting.open, id - posting.last - 1);
+    posting.last = id;
+    ++posting.count;
+  }
+
+  // The open block goes into the text: gap from the last block written, then
+  // 0 and the count and the differences, or 1 and the bitmap (six ids a
+  // character) when that is shorter.
+  void CloseBlockOf(Posting& posting) const { CloseBlock(posting, total_); }
+  static void CloseBlock(Posting& posting, size_t total = 0) {
+    if (posting.count == 0) return;
+    const uint32_t gap = posting.any ? posting.block - posting.lastBlock - 1 : posting.block;
+    AppendVarint(posting.text, gap);
+    const size_t first = static_cast<size_t>(posting.block) << kBlockBits;
+    // The size of the block is known only at the end; until then a block is
+    // full (a later id closed it).
+    const size_t size = total == 0 ? kBlockSize : std::min<size_t>(kBlockSize, total - first);
+    const size_t bitmapChars = (size + 5) / 6;
+    std::string countText;
+    AppendVarint(countText, posting.count);
+    if (bitmapChars < countText.size() + posting.open.size()) {
+      AppendVarint(posting.text, 1);
+      std::string bits(bitmapChars, 0);
+      size_t id = first - 1;
+      for (size_t at = 0; at < posting.open.size();) {
+        uint32_t value = 0;
+        for (uint32_t shift = 0;; shift += 5) {
+          const auto digit = static_cast<uint32_t>(kDigits64.find(posting.open[at++]));
+          value |= (digit & 31) << shift;
+          if (digit < 32) break;
+        }
+        id += value + 1;
+        bits[(id - first) / 6] |= static_cast<char>(1 << ((id - first) % 6));
+      }
+      for (char& c : bits) c = kDigits64[static_cast<unsigned char>(c)];
+      posting.text += bits;
+    } else {
+      AppendVarint(posting.text, 0);
+      posting.text += countText;
+      posting.text += posting.open;
+    }
+    std::string().swap(posting.open);
+    posting.lastBlock = posting.block;
+    posting.any = true;
+    posting.count = 0;
   }
 
   void FinishPart() {
@@ -244,46 +420,48 @@ class SearchIndexWriter {
     text += entries_;
     text += "]);\n";
     WriteFile(pathStart_ + "-e" + std::to_string(part) + ".js", text);
-    for (const uint32_t piece : touched_) {
-      pieces_[piece].push_back(static_cast<uint32_t>(part));
-      seen_[piece] = false;
-    }
-    touched_.clear();
     entries_.clear();
     folders_text_.clear();
+    partFolders_.clear();
     partEntries_ = 0;
-    partFolderCount_ = 0;
-    folderRecord_ = kNone;
   }
 
-  size_t ShardCount() const { return std::max<size_t>(1, (parts_ + kPartsPerShard - 1) / kPartsPerShard); }
-
-  // {"abc":"0,3,1",...}: for each piece the parts that hold it, as the
-  // differences from the previous part, in base 36.
-  void WriteShards() {
-    const size_t shards = ShardCount();
-    std::vector<std::string> texts(shards);
-    for (size_t s = 0; s < shards; ++s) texts[s] = "tavolinSearch.shard(" + std::to_string(s) + ",{";
-    for (uint32_t piece = 0; piece < kPieces; ++piece) {
-      const std::vector<uint32_t>& parts = pieces_[piece];
-      if (parts.empty()) continue;
-      std::string& text = texts[ShardOf(piece, shards)];
+  // Short lists in shards of about kShardChars, grouped by their first two
+  // characters; long lists in a file each: {"piece":"list", or the length of
+  // the list in a file of its own as a number}, pieces in base 36. The
+  // lengths let a query read the rarest pieces first.
+  void WritePieces() {
+    total_ = result_.entries;
+    size_t inlineChars = 0;
+    for (Posting& posting : postings_) {
+      CloseBlockOf(posting);
+      if (posting.text.size() <= kOwnFileChars) inlineChars += posting.text.size();
+    }
+    shards_ = std::max<size_t>(1, std::min<size_t>(kPairs, inlineChars / kShardChars + 1));
+    std::vector<std::string> texts(shards_);
+    for (size_t s = 0; s < shards_; ++s) {
+      texts[s] = "tavolinSearch.shard(" + std::to_string(s) + ",{";
+    }
+    for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
+      Posting& posting = postings_[piece];
+      if (posting.text.empty()) continue;
+      std::string& text = texts[ShardOf(piece, shards_)];
       if (!text.ends_with('{')) text += ',';
       text += '"';
-      text += kAlphabet[piece / (kLetters * kLetters)];
-      text += kAlphabet[piece / kLetters % kLetters];
-      text += kAlphabet[piece % kLetters];
-      text += "\":\"";
-      uint32_t previous = 0;
-      for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += ',';
-        AppendBase36(text, parts[i] - previous);
-        previous = parts[i];
+      AppendBase36(text, piece);
+      text += "\":";
+      if (posting.text.size() > kOwnFileChars) {
+        text += std::to_string(posting.text.size());
+        WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js",
+                  "tavolinSearch.piece(" + std::to_string(piece) + ",\"" + posting.text + "\");\n");
+      } else {
+        text += '"';
+        text += posting.text;
+        text += '"';
       }
-      text += '"';
-      std::vector<uint32_t>().swap(pieces_[piece]);
+      std::string().swap(posting.text);
     }
-    for (size_t s = 0; s < shards && !Cancelled(); ++s) {
+    for (size_t s = 0; s < shards_ && !Cancelled(); ++s) {
       texts[s] += "});\n";
       WriteFile(pathStart_ + "-t" + std::to_string(s) + ".js", texts[s]);
       std::string().swap(texts[s]);
@@ -291,9 +469,11 @@ class SearchIndexWriter {
   }
 
   void WriteHead() {
-    std::string text = "tavolinSearch.head({\"version\":1,\"parts\":" + std::to_string(parts_) +
-                       ",\"shards\":" + std::to_string(ShardCount()) +
-                       ",\"entries\":" + std::to_string(result_.entries) +
+    std::string text = "tavolinSearch.head({\"version\":2,\"entries\":" +
+                       std::to_string(result_.entries) +
+                       ",\"partEntries\":" + std::to_string(kSearchPartEntries) +
+                       ",\"parts\":" + std::to_string(parts_) +
+                       ",\"shards\":" + std::to_string(shards_) +
                        ",\"mode\":" + std::to_string(project_.TABLE_MODE);
     const auto add = [&text](std::string_view key, std::string_view value) {
       text += ",\"";
@@ -338,21 +518,20 @@ class SearchIndexWriter {
   const bool folderRows_;
   std::string nameStart_;  // the files' names without their numbers
   std::string pathStart_;
-  std::string relPath_;
 
   // The part being made.
   std::string folders_text_;
   std::string entries_;
   size_t partEntries_ = 0;
-  size_t partFolderCount_ = 0;
-  size_t folderRecord_ = kNone;  // of the folder being walked, in this part
+  std::vector<size_t> partFolders_;  // positions of the folders with a record
   size_t parts_ = 0;
 
-  // Pieces: for each, the parts that hold it; the pieces of the part being made.
-  std::vector<std::vector<uint32_t>> pieces_;
+  std::vector<Posting> postings_;
   std::vector<bool> seen_;
   std::vector<uint32_t> touched_;
   std::vector<uint32_t> letters_;
+  size_t total_ = 0;
+  size_t shards_ = 1;
 
   SearchIndexResult result_;
 };

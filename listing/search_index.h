@@ -1,19 +1,23 @@
 // The index of the search over the whole listing, a switch of the project
 // (TABLE_SEARCH "Y"): script files beside the main page that the search field
 // of every page loads by <script> elements, so it works from file:// and from
-// any static server. The index is split so that a query loads only what it
-// needs:
+// any static server. Entries (files and folder rows) are numbered in the
+// order results are shown in, the natural order of their path, so the first
+// results of a query are those with the lowest numbers. A query loads only
+// what it needs:
 //
-//   TITLE.search.js         the head: formats, link rules, counts of parts
-//   TITLE.search-eN.js      part N: up to kSearchPartEntries entries (files and
-//                           folders) in page order, with the folders they lie in
-//   TITLE.search-tN.js      shard N: for each word piece of three characters
-//                           that hashes to N, the parts whose names hold it
+//   TITLE.search.js         the head: counts, formats, link rules
+//   TITLE.search-eN.js      part N: entries N*kSearchPartEntries and on, with
+//                           the folders they lie in
+//   TITLE.search-tN.js      shard N: the entry lists of the pieces whose first
+//                           two characters hash to N, or a mark that a piece
+//                           has a file of its own
+//   TITLE.search-pN.js      the entry list of piece N, when it is long
 //
 // Every file is made from the tree alone, so its bytes are the same on every
 // run over the same tree and with any number of threads; a file whose bytes
 // have not changed is left untouched. The head is written last: a page never
-// names an index whose parts are not in place. Its format is described in the
+// names an index whose parts are not in place. The format is described in the
 // README.
 #pragma once
 
@@ -29,7 +33,7 @@ struct CProject;
 struct FolderTree;
 class RunReporter;
 
-inline constexpr size_t kSearchPartEntries = 512;
+inline constexpr size_t kSearchPartEntries = 128;
 
 bool SearchOn(const CProject& project);
 

@@ -85,17 +85,13 @@ function fold(value) {
   value = value.toLowerCase();
   return ascii.test(value) ? value : value.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
 }
-function pad(digits) {
-  digits = digits.replace(/^0+(?=\d)/, '');
-  return String.fromCharCode(65 + digits.length) + digits;
-}
 var letters = 'abcdefghijklmnopqrstuvwxyz0123456789';
 function letterOf(c) {
   var at = letters.indexOf(c);
   return at < 0 || c === '' ? 36 : at;
 }
-// The index, loaded part by part by script elements: works from file:// too.
-var head = null, headLoading = null, shards = [], parts = [], loading = {};
+// The index, loaded piece by piece by script elements: works from file:// too.
+var head = null, headLoading = null, shards = [], own = {}, parts = [], loading = {};
 function load(name) {
   if (loading[name]) return loading[name];
   return loading[name] = new Promise(function (done) {
@@ -128,6 +124,7 @@ function address(name) {
 window.tavolinSearch = {
   head: function (value) { head = value; },
   shard: function (n, pieces) { shards[n] = pieces; },
+  piece: function (n, list) { own[n] = list; },
   part: function (n, folders, entries) {
     var part = {folders: folders.map(function (f) {
       return {id: parseInt(f[0], 36), path: f[1], address: f[2]};
@@ -136,7 +133,7 @@ window.tavolinSearch = {
       var raw = entries[i], meta = entries[i + 1].split(' '), name = shown(raw);
       part.entries.push({raw: raw, name: name, folded: fold(name), folder: part.folders[parseInt(meta[0], 36)],
         size: parseInt(meta[1], 36), time: meta[2] === '-' ? null : parseInt(meta[2], 36),
-        id: meta.length > 3 ? parseInt(meta[3], 36) : 0, key: null});
+        id: meta.length > 3 ? parseInt(meta[3], 36) : 0});
     }
     parts[n] = part;
   }
@@ -188,49 +185,202 @@ function dateText(time) {
   if (utc) out += ' UTC' + head.zone;
   return out;
 }
-// Pieces of three letters of the words; the parts that may hold a match are
-// those that hold every piece. A query without such a piece reads all parts.
-function piecesOf(words) {
-  var pieces = [];
-  words.forEach(function (word) {
-    var l = Array.from(word).map(letterOf);
-    for (var i = 0; i + 2 < l.length; ++i) {
-      var piece = (l[i] * 37 + l[i + 1]) * 37 + l[i + 2];
-      if (pieces.indexOf(piece) < 0) pieces.push(piece);
-    }
-  });
-  return pieces;
-}
-function pieceText(piece) {
-  var all = letters + '_';
-  return all[Math.floor(piece / 1369)] + all[Math.floor(piece / 37) % 37] + all[piece % 37];
-}
-function shardOf(piece) { return (Math.imul(piece, 2654435761) >>> 0) % head.shards; }
-function partsOf(piece) {
-  var list = shards[shardOf(piece)], text = list && list[pieceText(piece)], at = 0;
-  if (!text) return [];
-  return text.split(',').map(function (step) { return at += parseInt(step, 36); });
-}
-function candidateParts(words) {
-  var pieces = piecesOf(words), all = [];
-  if (!pieces.length) {
-    for (var n = 0; n < head.parts; ++n) all.push(n);
-    return Promise.resolve(all);
+// Entries are numbered in the order results are shown in (natural order of
+// the path), so a query works on sets of numbers, bit sets here. A piece is
+// three characters of 39 classes: a-z, 0-9, any other, the start and the end
+// of a name; "x^^" stands for "holds x", "^x^" for "starts with x".
+var OTHER = 36, START = 37, END = 38, C = 39, step = 200;
+var digits64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_', value64 = [];
+for (var d = 0; d < 64; ++d) value64[digits64.charCodeAt(d)] = d;
+function piece(a, b, c) { return (a * C + b) * C + c; }
+function zeros() { return new Int32Array((head.entries + 31) >>> 5); }
+// A list: blocks of 65,536 numbers, each as differences or as a bitmap.
+function decodeInto(bits, list) {
+  var at = 0, block = -1, n = list.length;
+  function next() {
+    var value = 0, shift = 0, digit;
+    do { digit = value64[list.charCodeAt(at++)]; value += (digit & 31) * Math.pow(2, shift); shift += 5; }
+    while (digit >= 32 && at < n);
+    return value;
   }
+  while (at < n) {
+    block += next() + 1;
+    var first = block * 65536, id;
+    if (next() === 0) {
+      id = first - 1;
+      for (var k = next(); k > 0; --k) { id += next() + 1; bits[id >>> 5] |= 1 << (id & 31); }
+    } else {
+      var chars = Math.ceil(Math.min(65536, head.entries - first) / 6);
+      for (var c = 0; c < chars; ++c) {
+        var six = value64[list.charCodeAt(at + c)];
+        for (var b = 0; six; ++b, six >>= 1) if (six & 1) { id = first + c * 6 + b; bits[id >>> 5] |= 1 << (id & 31); }
+      }
+      at += chars;
+    }
+  }
+}
+function count(bits) {
+  for (var n = 0, i = 0; i < bits.length; ++i) {
+    var v = bits[i] - ((bits[i] >>> 1) & 0x55555555);
+    v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
+    n += (((v + (v >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
+  }
+  return n;
+}
+function idsOf(bits) {
+  var out = new Int32Array(count(bits)), k = 0;
+  for (var i = 0; i < bits.length; ++i) {
+    for (var w = bits[i]; w; w &= w - 1) out[k++] = i * 32 + 31 - Math.clz32(w & -w);
+  }
+  return out;
+}
+function shardOf(p) { return (Math.imul(Math.floor(p / C), 2654435761) >>> 0) % head.shards; }
+// What a shard says of a piece: its list, the length of its own file's, or nothing.
+function entryOfPiece(p) { var s = shards[shardOf(p)]; return s ? s[p.toString(36)] : undefined; }
+function sizeOf(group) {
+  return group.reduce(function (sum, p) { var e = entryOfPiece(p); return sum + (e === undefined ? 0 : typeof e === 'number' ? e : e.length); }, 0);
+}
+function loadGroup(group) {
+  return Promise.all(group.filter(function (p) { return typeof entryOfPiece(p) === 'number'; })
+                          .map(function (p) { return load('-p' + p); }));
+}
+// Groups of pieces: a name holds a word when it holds a piece of every group.
+function classesOf(word) { return Array.from(word).map(letterOf); }
+function holds(l) {
+  if (l.length === 1) return [[piece(l[0], START, START)]];
+  if (l.length === 2) { var any = []; for (var x = 0; x < C; ++x) any.push(piece(l[0], l[1], x)); return [any]; }
+  var groups = [];
+  for (var i = 0; i + 2 < l.length; ++i) groups.push([piece(l[i], l[i + 1], l[i + 2])]);
+  return groups;
+}
+function starts(l) { return [l.length === 1 ? piece(START, l[0], START) : piece(START, l[0], l[1])]; }
+// The pieces prove a word of up to three characters of the classes a-z, 0-9.
+function proven(l) { return l.length <= 3 && l.indexOf(OTHER) < 0; }
+var cache = new Map();
+function bitsOf(group) {
+  var key = group.join(' '), bits = cache.get(key);
+  if (bits) return bits;
+  bits = zeros();
+  group.forEach(function (p) {
+    var e = entryOfPiece(p), list = typeof e === 'number' ? own[p] : e;
+    if (list) decodeInto(bits, list);
+  });
+  if (cache.size > 32) cache.clear();
+  cache.set(key, bits);
+  return bits;
+}
+function loadShards(groups) {
   var wanted = [];
-  pieces.forEach(function (p) { var s = shardOf(p); if (wanted.indexOf(s) < 0) wanted.push(s); });
-  return Promise.all(wanted.map(function (s) { return load('-t' + s); })).then(function () {
-    var set = null;
-    pieces.forEach(function (piece) {
-      var list = partsOf(piece);
-      set = set === null ? list : set.filter(function (n) { return list.indexOf(n) >= 0; });
-    });
-    return set;
+  groups.forEach(function (g) { g.forEach(function (p) { var s = shardOf(p); if (wanted.indexOf(s) < 0) wanted.push(s); }); });
+  return Promise.all(wanted.map(function (s) {
+    return load('-t' + s).then(function () { if (!shards[s]) shards[s] = {}; });
+  }));
+}
+// The candidates of a query: the rarest groups first; once few enough are
+// left to check against their names, the commoner pieces are not loaded.
+function candidates(words) {
+  var ls = words.map(classesOf), groups = [];
+  ls.forEach(function (l) { groups = groups.concat(holds(l)); });
+  var first = starts(ls[0]);
+  return loadShards(groups.concat([first])).then(function () {
+    groups.sort(function (a, b) { return sizeOf(a) - sizeOf(b); });
+    var set = null, exact = ls.every(proven), at = 0;
+    function next() {
+      if (at === groups.length || (set && at > 0 && count(set) <= step)) {
+        var early = at < groups.length;
+        if (early) exact = false;
+        var startSet = early ? set : null;
+        return (early ? Promise.resolve() : loadGroup(first)).then(function () {
+          if (!startSet) { startSet = bitsOf(first).slice(); for (var i = 0; i < set.length; ++i) startSet[i] &= set[i]; }
+          var rest = set.slice();
+          for (var j = 0; j < rest.length; ++j) rest[j] &= ~startSet[j];
+          return {words: words, exact: exact, startsExact: !early && exact && ls[0].length <= 2,
+                  starts: idsOf(startSet), rest: idsOf(rest)};
+        });
+      }
+      var group = groups[at++];
+      return loadGroup(group).then(function () {
+        var bits = bitsOf(group);
+        if (!set) set = bits.slice();
+        else for (var i = 0; i < set.length; ++i) set[i] &= bits[i];
+        return next();
+      });
+    }
+    return next();
   });
 }
-function keyOf(entry) {
-  return entry.key || (entry.key = fold(shown(entry.folder.path) + entry.name).replace(/\d+/g, pad));
+function entryAt(id) { var part = parts[Math.floor(id / head.partEntries)]; return part && part.entries[id % head.partEntries]; }
+function loadEntries(ids) {
+  var wanted = [];
+  for (var i = 0; i < ids.length; ++i) {
+    var n = Math.floor(ids[i] / head.partEntries);
+    if (!parts[n] && wanted.indexOf(n) < 0) wanted.push(n);
+  }
+  return Promise.all(wanted.map(function (n) {
+    // A part that cannot be loaded counts as empty.
+    return load('-e' + n).then(function () { if (!parts[n]) parts[n] = {folders: [], entries: []}; });
+  }));
 }
+function holdsAll(entry, words) {
+  if (!entry) return false;
+  for (var w = 0; w < words.length; ++w) if (entry.folded.indexOf(words[w]) < 0) return false;
+  return true;
+}
+// The results of a query, checked against the names as far as needed: the
+// candidates that start with the first word, then the others in number
+// order, with those that hold the words but do not start with the first
+// moved among them.
+function Results(c) {
+  this.c = c;
+  this.good = [];
+  this.after = [];
+  this.moved = [];
+  this.s = 0;
+  this.r = 0;
+  this.m = 0;
+  if (c.exact && c.startsExact) { this.good = c.starts; this.after = c.rest; this.s = c.starts.length; this.r = c.rest.length; }
+}
+Results.prototype.length = function () { return this.good.length + this.after.length; };
+Results.prototype.done = function () {
+  return this.s === this.c.starts.length && this.r === this.c.rest.length && this.m === this.moved.length;
+};
+Results.prototype.total = function () {
+  return this.c.exact ? this.c.starts.length + this.c.rest.length : this.done() ? this.length() : -1;
+};
+Results.prototype.ids = function (from, to) {
+  var out = [];
+  for (var i = from; i < to && i < this.length(); ++i) out.push(i < this.good.length ? this.good[i] : this.after[i - this.good.length]);
+  return out;
+};
+// Checks candidates until the first `want` results are certain.
+Results.prototype.advance = function (want, ticket) {
+  var self = this, c = this.c, words = c.words, chunk = 512;
+  if (ticket !== asked || this.done() || (this.length() >= want && (this.s === c.starts.length || this.good.length >= want))) {
+    return Promise.resolve();
+  }
+  if (this.s < c.starts.length) {
+    var ids = c.starts.slice(this.s, this.s + chunk);
+    return loadEntries(ids).then(function () {
+      for (var i = 0; i < ids.length; ++i) {
+        var entry = entryAt(ids[i]);
+        if (!entry || (!c.exact && !holdsAll(entry, words))) continue;
+        (c.startsExact || entry.folded.lastIndexOf(words[0], 0) === 0 ? self.good : self.moved).push(ids[i]);
+      }
+      self.s += ids.length;
+      return self.advance(want, ticket);
+    });
+  }
+  var more = c.rest.slice(this.r, this.r + chunk);
+  return (c.exact ? Promise.resolve() : loadEntries(more)).then(function () {
+    for (var i = 0; i < more.length; ++i) {
+      while (self.m < self.moved.length && self.moved[self.m] < more[i]) self.after.push(self.moved[self.m++]);
+      if (c.exact || holdsAll(entryAt(more[i]), words)) self.after.push(more[i]);
+    }
+    self.r += more.length;
+    if (self.r === c.rest.length) while (self.m < self.moved.length) self.after.push(self.moved[self.m++]);
+    return self.advance(want, ticket);
+  });
+};
 var form = document.createElement('div');
 form.className = 'search';
 form.setAttribute('role', 'search');
@@ -265,7 +415,7 @@ form.appendChild(list);
 form.appendChild(more);
 root.insertBefore(form, root.firstChild);
 
-var step = 200, showing = step, found = [], asked = 0, current = '';
+var showing = step, results = null, asked = 0, current = '';
 function link(textValue, href, className) {
   var a = document.createElement(href === null ? 'span' : 'a');
   if (href !== null) a.setAttribute('href', href);
@@ -289,37 +439,45 @@ function item(entry) {
 }
 function render(complete) {
   var rows = document.createDocumentFragment();
-  found.slice(0, showing).forEach(function (entry) { rows.appendChild(item(entry)); });
+  results.ids(0, showing).forEach(function (id) { var entry = entryAt(id); if (entry) rows.appendChild(item(entry)); });
   list.textContent = '';
   list.appendChild(rows);
-  var count = thousands(found.length);
-  var message = !found.length ? (complete ? text.none : text.searching)
-              : found.length > showing ? text.some.replace('%1', count).replace('%2', thousands(showing))
+  var known = results.total(), length = known >= 0 ? known : results.c.starts.length + results.c.rest.length;
+  var count = thousands(length);
+  var message = !length ? (complete ? text.none : text.searching)
+              : length > showing ? text.some.replace('%1', count).replace('%2', thousands(showing))
               : text.all.replace('%1', count);
-  if (!complete && found.length) message += ' ' + text.searching;
+  if (!complete && length) message += ' ' + text.searching;
   status.textContent = message;
   // Busy until the answer to what the box holds now is complete.
   list.setAttribute('aria-busy', complete && !pending ? 'false' : 'true');
-  more.hidden = found.length <= showing;
-  more.textContent = text.more.replace('%1', thousands(Math.max(0, Math.min(step, found.length - showing))));
+  more.hidden = length <= showing;
+  more.textContent = text.more.replace('%1', thousands(Math.max(0, Math.min(step, length - showing))));
 }
-// Names that start with the first word come first, then all by path.
-function matchPart(words, part, starts, rest) {
-  var first = words[0], entries = part.entries, count = words.length;
-  outer: for (var i = 0; i < entries.length; ++i) {
-    var entry = entries[i];
-    for (var w = 0; w < count; ++w) if (entry.folded.indexOf(words[w]) < 0) continue outer;
-    (entry.folded.lastIndexOf(first, 0) === 0 ? starts : rest).push(entry);
-  }
+// The first results as soon as they are certain; a count the pieces do not
+// prove is made exact by checking every candidate, part after part.
+function show(ticket) {
+  return results.advance(showing, ticket).then(function () {
+    return loadEntries(results.ids(0, showing));
+  }).then(function () {
+    if (ticket !== asked) return;
+    var complete = results.total() >= 0;
+    render(complete);
+    if (complete) return;
+    var check = function () {
+      if (ticket !== asked) return;
+      if (results.done()) { show(ticket); return; }
+      results.advance(results.length() + 4096, ticket).then(check);
+    };
+    check();
+  });
 }
-function byPath(a, b) { var x = keyOf(a), y = keyOf(b); return x < y ? -1 : x > y ? 1 : 0; }
-// Parts load a few at a time; the results grow as they come.
 function search(query) {
   var words = fold(query).split(/\s+/).filter(function (w) { return w; });
   var ticket = ++asked;
   showing = step;
   if (!words.length) {
-    found = [];
+    results = null;
     list.textContent = '';
     list.setAttribute('aria-busy', 'false');
     status.textContent = '';
@@ -328,41 +486,15 @@ function search(query) {
   }
   loadHead().then(function () {
     if (ticket !== asked) return;
-    if (!head) {
+    if (!head || head.version !== 2) {
       status.textContent = text.missing;
       list.setAttribute('aria-busy', 'false');
       return;
     }
-    return candidateParts(words).then(function (numbers) {
+    return candidates(words).then(function (c) {
       if (ticket !== asked) return;
-      var starts = [], rest = [], done = 0, shownAt = 0;
-      var take = function () {
-        while (done < numbers.length && parts[numbers[done]]) matchPart(words, parts[numbers[done++]], starts, rest);
-      };
-      var show = function (complete) {
-        starts.sort(byPath);
-        rest.sort(byPath);
-        found = starts.concat(rest);
-        render(complete);
-        shownAt = Date.now();
-      };
-      var next = function () {
-        if (ticket !== asked) return;
-        take();
-        var complete = done === numbers.length;
-        if (complete || Date.now() - shownAt > 250) show(complete);
-        if (complete) return;
-        var batch = [];
-        for (var k = done; k < numbers.length && batch.length < 16; ++k) {
-          if (!parts[numbers[k]]) batch.push(numbers[k]);
-        }
-        Promise.all(batch.map(function (n) { return load('-e' + n); })).then(function () {
-          // A part that cannot be loaded counts as empty.
-          batch.forEach(function (n) { if (!parts[n]) parts[n] = {folders: [], entries: []}; });
-          next();
-        });
-      };
-      next();
+      results = new Results(c);
+      return show(ticket);
     });
   });
 }
@@ -380,10 +512,15 @@ box.addEventListener('input', function () {
   });
 });
 more.addEventListener('click', function () {
+  if (!results) return;
   showing += step;
-  render(true);
-  var links = list.querySelectorAll('.name');
-  if (links[showing - step]) links[showing - step].focus();
+  var ticket = asked;
+  results.advance(showing, ticket).then(function () { return loadEntries(results.ids(0, showing)); }).then(function () {
+    if (ticket !== asked) return;
+    render(results.total() >= 0);
+    var links = list.querySelectorAll('.name');
+    if (links[showing - step]) links[showing - step].focus();
+  });
 });
 function names() { return [].slice.call(list.querySelectorAll('a.name')); }
 function clear() {

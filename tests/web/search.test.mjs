@@ -118,7 +118,7 @@ const sameAsBruteForce = (found, want, message) => {
 const queries = ['cafe', 'CAFÉ', 'holi 2024', 'holiday', 'img 0002', 'a', '1', '0001', '20',
   '</script>', 'quote"', '\\', '\u2028', 'line', 'feed', 'half', '\ufffd', '#hash?', '%25',
   'ärger', 'arger', 'b c', 'x<y&z', 'ünï', 'unicode', 'e', 'notes 7 md', 'txt file', 'no such name',
-  'é txt', 'alert(1)', "'s"];
+  'é txt', 'alert(1)', "'s", 'ca', 'IM', 'x y', '0', 'é', '.j', 'ho li'];
 
 before(async () => {
   assert.ok(tabulet, 'TAVOLIN_TABULET names the program');
@@ -158,7 +158,7 @@ test('random queries over a random tree find what the brute force finds', async 
   const page0 = await open(pathToFileURL(fixture.main).href);
   const first = await search(page0, 'dat');
   await page0.click('.search-more');
-  assert.equal(await page0.$$eval('#kelo-search-results li', (l) => l.length), 400, 'the button shows 200 more');
+  await page0.waitForFunction(() => document.querySelectorAll('#kelo-search-results li').length === 400);
   assert.equal(first.count, 3000);
   await page0.close();
   const all = entries(fixture.listing);
