@@ -1,90 +1,102 @@
 // Browser figures of the search for one listing made by bench/search.py
-// (BASE/on: search on, BASE/off: search off): headless Chromium, from a local
-// HTTP server (python3 -m http.server) and from file://. Prints JSON lines.
+// (BASE/on: search on, BASE/off: the same tree with the search off, both with
+// the filter): headless Chromium, from a local HTTP server (python3 -m
+// http.server) and from file://. Prints JSON lines.
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { pathToFileURL, fileURLToPath } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
 const base = process.argv[2];
+const rounds = Number(process.argv[3] || 3);
 const port = 8800 + Math.floor(Math.random() * 1000);
+const folderPage = 'index-3.html';  // a folder page of the listing
+const wait = 120000;
 
-const median = (values) => { const s = [...values].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+const median = (values) => {
+  const s = values.filter((v) => typeof v === 'number').sort((a, b) => a - b);
+  return s.length ? s[Math.floor(s.length / 2)] : null;
+};
 
-async function fresh(browser, url) {
+// A fresh page; the index files it fetched, with their sizes on disk.
+async function fresh(browser, url, site) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 900 });
-  const loaded = [];
-  page.on('requestfinished', (r) => loaded.push(r.url()));
+  const fetched = [];
+  page.on('requestfinished', (r) => {
+    const name = decodeURIComponent(new URL(r.url()).pathname.split('/').pop());
+    if (name.includes('.search')) fetched.push(statSync(join(site, name)).size);
+  });
   await page.goto(url, { waitUntil: 'load' });
-  return { page, loaded };
+  const bytes = () => fetched.reduce((a, b) => a + b, 0);
+  return { page, fetched, bytes };
 }
 
-// Bytes of the index files the page loaded, from their sizes on disk.
-function indexBytes(loaded, root, site) {
-  return loaded.filter((u) => u.includes('.search')).reduce((sum, u) => {
-    const name = decodeURIComponent(new URL(u).pathname.split('/').pop());
-    return sum + statSync(join(site, name)).size;
-  }, 0);
-}
-
-const busy = (page) => page.waitForFunction(() =>
+const paint = (page) => page.evaluate(() =>
+  performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null);
+const firstResult = (page) => page.waitForFunction(
+  () => document.querySelector('#kelo-search-results li'), { polling: 10, timeout: wait });
+const settled = (page) => page.waitForFunction(() =>
   document.getElementById('kelo-search-results').getAttribute('aria-busy') === 'false',
-  { polling: 20, timeout: 600000 });
+{ polling: 10, timeout: wait });
 
-async function measure(browser, url, site, query) {
-  const out = { query };
-  // First keystroke on a fresh page: time to the first result shown.
-  let { page, loaded } = await fresh(browser, url);
-  out.first_paint_ms = await page.evaluate(() =>
-    performance.getEntriesByName('first-contentful-paint')[0]?.startTime);
-  out.index_loaded_before_focus = loaded.filter((u) => u.includes('.search')).length;
-  await page.focus('#kelo-search');
-  let start = Date.now();
-  await page.keyboard.type(query[0]);
-  await page.waitForFunction(() => document.querySelector('#kelo-search-results li'),
-                             { polling: 20, timeout: 600000 });
-  out.first_letter_first_results_ms = Date.now() - start;
-  await busy(page);
-  out.first_letter_complete_ms = Date.now() - start;
-  await page.close();
-  // A first query of three or more letters at once (pasted): time and bytes.
-  ({ page, loaded } = await fresh(browser, url));
-  await page.focus('#kelo-search');
-  start = Date.now();
-  await page.evaluate((q) => {
-    const box = document.getElementById('kelo-search');
-    box.value = q;
-    box.dispatchEvent(new Event('input'));
-  }, query);
-  await page.waitForFunction(() => document.querySelector('#kelo-search-results li'),
-                             { polling: 20, timeout: 600000 });
-  out.query_first_results_ms = Date.now() - start;
-  await busy(page);
-  out.query_complete_ms = Date.now() - start;
-  out.query_bytes = indexBytes(loaded, url, site);
-  out.found = await page.$eval('#kelo-search-status', (s) => s.textContent);
-  // Further keystrokes: remove and add the last letter.
-  const further = [];
-  for (let i = 0; i < 5; ++i) {
-    for (const key of ['Backspace', query[query.length - 1]]) {
-      start = Date.now();
-      await page.keyboard.press(key);
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-      await busy(page);
-      further.push(Date.now() - start);
-    }
+// Times `action` until first results and until the answer is complete.
+async function timed(page, bytes, action) {
+  const start = Date.now();
+  await action();
+  const out = {};
+  try {
+    await firstResult(page);
+    out.first_ms = Date.now() - start;
+    out.first_bytes = bytes();
+    await settled(page);
+    out.complete_ms = Date.now() - start;
+    out.complete_bytes = bytes();
+  } catch (error) {
+    out.error = `not complete in ${wait} ms`;
+    out.bytes_so_far = bytes();
   }
-  out.further_keystroke_ms = median(further);
-  await page.close();
+  out.status = await page.$eval('#kelo-search-status', (s) => s.textContent);
   return out;
 }
 
-async function filterKeystroke(browser, url) {
-  const { page } = await fresh(browser, url);
+async function query(browser, url, site, text) {
+  const { page, fetched, bytes } = await fresh(browser, url, site);
+  const out = { query: text, index_files_before_focus: fetched.length };
+  await page.focus('#kelo-search');
+  // The first keystroke of the query typed, on a page whose index is not loaded.
+  out.first_key = await timed(page, bytes, () => page.keyboard.type(text[0]));
+  await page.close();
+  // The whole query at once, as pasted, on a fresh page.
+  const second = await fresh(browser, url, site);
+  await second.page.focus('#kelo-search');
+  out.pasted = await timed(second.page, second.bytes, () => second.page.evaluate((q) => {
+    const box = document.getElementById('kelo-search');
+    box.value = q;
+    box.dispatchEvent(new Event('input'));
+  }, text));
+  // Further keystrokes: take away the last letter and type it again.
+  const further = [];
+  for (let i = 0; i < 3 && !out.pasted.error; ++i) {
+    for (const key of ['Backspace', text[text.length - 1]]) {
+      const start = Date.now();
+      await second.page.keyboard.press(key);
+      await second.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+      await settled(second.page);
+      further.push(Date.now() - start);
+    }
+  }
+  out.further_key_ms = median(further);
+  await second.page.close();
+  return out;
+}
+
+// The filter of the same folder page: a keystroke to the next frame.
+async function filterKeys(browser, url, site) {
+  const { page } = await fresh(browser, url, site);
   await page.focus('input.filter');
   const times = [];
   for (const key of ['h', 'o', 'l', 'Backspace', 'l']) {
@@ -93,37 +105,45 @@ async function filterKeystroke(browser, url) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r()))));
     times.push(Date.now() - start);
   }
-  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime);
   await page.close();
-  return { filter_keystroke_ms: median(times.slice(1)), filter_first_keystroke_ms: times[0], first_paint_ms: paint };
+  return { filter_first_key_ms: times[0], filter_further_key_ms: median(times.slice(1)) };
+}
+
+async function firstPaint(browser, url, site) {
+  const values = [];
+  for (let i = 0; i < 5; ++i) {
+    const { page, fetched } = await fresh(browser, url, site);
+    values.push(await paint(page));
+    if (fetched.length) values.push('index loaded before focus');
+    await page.close();
+  }
+  return median(values);
 }
 
 const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
-                                 '--directory', base], { stdio: 'ignore' });
+  '--directory', base], { stdio: 'ignore' });
 await new Promise((r) => setTimeout(r, 800));
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
   protocolTimeout: 900000, args: ['--no-sandbox', '--disable-gpu', '--allow-file-access-from-files'] });
 try {
-  const site = join(base, 'on');
-  // The biggest folder page of the listing, with the filter, as the page-local comparison.
-  const folderPage = 'index-3.html';
-  for (const [where, root] of [['http', `http://127.0.0.1:${port}/on/`],
-                               ['file', pathToFileURL(site).href + '/']]) {
-    for (const query of ['invoice 0004711', 'holiday', 'résumé 00123']) {
-      try {
-        const row = await measure(browser, root + folderPage, site, query);
-        console.log(JSON.stringify({ where, ...row }));
-      } catch (error) {
-        console.log(JSON.stringify({ where, query, error: String(error).slice(0, 200) }));
+  const on = join(base, 'on');
+  const off = join(base, 'off');
+  for (const where of ['file', 'http']) {
+    const url = (side) => (where === 'http' ? `http://127.0.0.1:${port}/${side}/${folderPage}`
+      : `${pathToFileURL(join(base, side)).href}/${folderPage}`);
+    const rows = [];
+    for (let round = 0; round < rounds; ++round) {
+      const row = { round };
+      row.first_paint_on_ms = await firstPaint(browser, url('on'), on);
+      row.first_paint_off_ms = await firstPaint(browser, url('off'), off);
+      row.filter = await filterKeys(browser, url('on'), on);
+      row.queries = [];
+      for (const text of ['invoice 0004711', 'holiday', 'résumé 00123', 'scan 2']) {
+        row.queries.push(await query(browser, url('on'), on, text));
       }
-    }
-    const off = where === 'http' ? `http://127.0.0.1:${port}/off/${folderPage}`
-                                 : pathToFileURL(join(base, 'off', folderPage)).href;
-    try {
-      console.log(JSON.stringify({ where, search_off: await filterKeystroke(browser, off) }));
-    } catch (error) {
-      console.log(JSON.stringify({ where, search_off: String(error).slice(0, 200) }));
+      rows.push(row);
+      console.log(JSON.stringify({ where, ...row }));
     }
   }
 } finally {

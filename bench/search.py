@@ -75,7 +75,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tabulet", required=True)
     parser.add_argument("--sizes", default="10000,100000,1000000")
-    parser.add_argument("--rounds", type=int, default=2)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--work", default="/tmp/tavolin-bench-search")
     args = parser.parse_args()
     tabulet = os.path.abspath(args.tabulet)
@@ -108,6 +108,8 @@ def main():
         row = {
             "files": size, "entries": entries,
             "run_off_s": statistics.median(times[False]), "run_on_s": statistics.median(times[True]),
+            "runs_off_s": [round(t, 2) for t in times[False]],
+            "runs_on_s": [round(t, 2) for t in times[True]],
             "peak_off_mb": memory[False] / 2**20, "peak_on_mb": memory[True] / 2**20,
             "index_files": len(files), "index_bytes": sum(os.path.getsize(f) for f in files),
             "rewritten_on_rerun": rewritten,
@@ -115,8 +117,10 @@ def main():
         row["run_ratio"] = row["run_on_s"] / row["run_off_s"]
         row["memory_bytes_per_entry"] = (memory[True] - memory[False]) / entries
         row["index_bytes_per_entry"] = row["index_bytes"] / entries
+        row["load"] = open("/proc/loadavg").read().split()[:3]
         print(json.dumps(row), flush=True)
-        browser = subprocess.run(["node", os.path.join(ROOT, "bench", "search.mjs"), base],
+        browser = subprocess.run(["node", os.path.join(ROOT, "bench", "search.mjs"), base,
+                                  str(args.rounds)],
                                  capture_output=True, text=True)
         sys.stdout.write(browser.stdout)
         sys.stderr.write(browser.stderr[-2000:])

@@ -148,16 +148,16 @@ void FoldedLetters(std::string_view name, std::vector<uint32_t>& letters) {
   }
 }
 
-// The entries of one piece, block by block: the block being filled as
-// differences, the finished ones as text.
+// The entries of one piece, block by block: the finished blocks, then the
+// differences of the open one, from `open` on.
 struct Posting {
   std::string text;
-  std::string open;  // differences in the open block
+  uint32_t open = 0;
   uint32_t block = 0;
   uint32_t count = 0;  // ids in the open block
   uint32_t last = 0;   // the last id added
-  bool any = false;
   uint32_t lastBlock = 0;  // the block written last, for the gap
+  bool any = false;
 };
 
 class SearchIndexWriter {
@@ -174,7 +174,7 @@ class SearchIndexWriter {
         utcDates_(project.MISC_DATEFORMAT == "7" || project.MISC_DATEFORMAT == "8" ||
                   project.MISC_DATEFORMAT == "9" || project.MISC_DATEFORMAT == "10"),
         folderRows_(project.TABLE_MODE != 1),
-        postings_(kPieces),
+        slots_(kPieces, kNoSlot),
         seen_(kPieces, false) {
     nameStart_ = project.OUTPUT_TITLE + ".search";
     pathStart_ = project.OUTPUT_FOLDER + nameStart_;
@@ -270,43 +270,54 @@ class SearchIndexWriter {
         std::min<uint64_t>(folder.TotalSize, std::numeric_limits<int64_t>::max()));
   }
 
-  // One entry: "name","f size time[ id]" (two strings of one flat list); f is
-  // the index of its folder in the part, size -1 for <DIR>, time as the page
-  // shows it ("-" for none), id the folder's own id for a folder row. All
-  // numbers in base 36.
+  // One entry, one string: "f size time shared[ id]|name". f is the index of
+  // its folder in the part, size -1 for <DIR>, time as the page shows it, as
+  // the difference from the entry before in the part ("-" for none), shared
+  // how many characters the name has in common with the name before (ASCII
+  // only, so bytes and characters agree), the name only from there; id the
+  // folder's own id for a folder row. All numbers in base 36.
   void AddEntry(size_t position, const std::string& path, std::string_view name, int64_t size,
                 int64_t time, uint64_t ownId) {
     if (partEntries_ == kSearchPartEntries) FinishPart();
     const size_t record = FolderRecord(position, path);
-    entries_ += partEntries_ == 0 ? "\n[" : ",\n";
-    AppendScriptString(entries_, name);
-    entries_ += ",\"";
+    entries_ += partEntries_ == 0 ? "\n[\"" : ",\"";
     AppendBase36(entries_, record);
     entries_ += ' ';
     AppendSigned36(entries_, size);
     entries_ += ' ';
     AppendShownTime(time);
+    entries_ += ' ';
+    size_t shared = 0;
+    while (shared < name.size() && shared < previousName_.size() &&
+           name[shared] == previousName_[shared] &&
+           static_cast<unsigned char>(name[shared]) < 0x80) {
+      ++shared;
+    }
+    AppendBase36(entries_, shared);
     if (ownId != 0) {
       entries_ += ' ';
       AppendBase36(entries_, ownId);
     }
-    entries_ += '"';
+    entries_ += '|';
+    std::string literal;
+    AppendScriptString(literal, name.substr(shared));
+    entries_.append(literal, 1, literal.size() - 1);
+    previousName_.assign(name);
     ++partEntries_;
     AddPieces(name, static_cast<uint32_t>(result_.entries));
     ++result_.entries;
   }
 
   void AppendShownTime(int64_t time) {
-    if (utcDates_) {
-      AppendSigned36(entries_, time);
-      return;
-    }
-    const std::optional<long> offset = LocalZoneOffsetAt(time);
+    std::optional<long> offset = 0;
+    if (!utcDates_) offset = LocalZoneOffsetAt(time);
     if (!offset) {
       entries_ += '-';
       return;
     }
-    AppendSigned36(entries_, time + *offset);
+    const int64_t shown = time + *offset;
+    AppendSigned36(entries_, shown - previousTime_);
+    previousTime_ = shown;
   }
 
   // The index of the folder's record in the part being made, added when new:
@@ -352,7 +363,11 @@ class SearchIndexWriter {
     if (letters_.size() > 2) Touch(Piece(kStart, letters_[1], kStart));
     for (const uint32_t piece : touched_) {
       seen_[piece] = false;
-      Add(postings_[piece], id);
+      if (slots_[piece] == kNoSlot) {
+        slots_[piece] = static_cast<uint32_t>(postings_.size());
+        postings_.emplace_back();
+      }
+      Add(postings_[slots_[piece]], id);
     }
     touched_.clear();
   }
@@ -363,8 +378,9 @@ class SearchIndexWriter {
     if (posting.count == 0) {
       posting.block = block;
       posting.last = (block << kBlockBits) - 1;
+      posting.open = static_cast<uint32_t>(posting.text.size());
     }
-    AppendVarint(posting.open, id - posting.last - 1);
+    AppendVarint(posting.text, id - posting.last - 1);
     posting.last = id;
     ++posting.count;
   }
@@ -375,6 +391,8 @@ class SearchIndexWriter {
   void CloseBlockOf(Posting& posting) const { CloseBlock(posting, total_); }
   static void CloseBlock(Posting& posting, size_t total = 0) {
     if (posting.count == 0) return;
+    const std::string open = posting.text.substr(posting.open);
+    posting.text.resize(posting.open);
     const uint32_t gap = posting.any ? posting.block - posting.lastBlock - 1 : posting.block;
     AppendVarint(posting.text, gap);
     const size_t first = static_cast<size_t>(posting.block) << kBlockBits;
@@ -384,14 +402,14 @@ class SearchIndexWriter {
     const size_t bitmapChars = (size + 5) / 6;
     std::string countText;
     AppendVarint(countText, posting.count);
-    if (bitmapChars < countText.size() + posting.open.size()) {
+    if (bitmapChars < countText.size() + open.size()) {
       AppendVarint(posting.text, 1);
       std::string bits(bitmapChars, 0);
       size_t id = first - 1;
-      for (size_t at = 0; at < posting.open.size();) {
+      for (size_t at = 0; at < open.size();) {
         uint32_t value = 0;
         for (uint32_t shift = 0;; shift += 5) {
-          const auto digit = static_cast<uint32_t>(kDigits64.find(posting.open[at++]));
+          const auto digit = static_cast<uint32_t>(kDigits64.find(open[at++]));
           value |= (digit & 31) << shift;
           if (digit < 32) break;
         }
@@ -403,9 +421,8 @@ class SearchIndexWriter {
     } else {
       AppendVarint(posting.text, 0);
       posting.text += countText;
-      posting.text += posting.open;
+      posting.text += open;
     }
-    std::string().swap(posting.open);
     posting.lastBlock = posting.block;
     posting.any = true;
     posting.count = 0;
@@ -424,6 +441,8 @@ class SearchIndexWriter {
     folders_text_.clear();
     partFolders_.clear();
     partEntries_ = 0;
+    previousName_.clear();
+    previousTime_ = 0;
   }
 
   // Short lists in shards of about kShardChars, grouped by their first two
@@ -443,8 +462,8 @@ class SearchIndexWriter {
       texts[s] = "tavolinSearch.shard(" + std::to_string(s) + ",{";
     }
     for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
-      Posting& posting = postings_[piece];
-      if (posting.text.empty()) continue;
+      if (slots_[piece] == kNoSlot) continue;
+      Posting& posting = postings_[slots_[piece]];
       std::string& text = texts[ShardOf(piece, shards_)];
       if (!text.ends_with('{')) text += ',';
       text += '"';
@@ -524,9 +543,14 @@ class SearchIndexWriter {
   std::string entries_;
   size_t partEntries_ = 0;
   std::vector<size_t> partFolders_;  // positions of the folders with a record
+  std::string previousName_;
+  int64_t previousTime_ = 0;
   size_t parts_ = 0;
 
-  std::vector<Posting> postings_;
+  // The pieces that occur, in order of first occurrence; slots_ by piece.
+  static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> slots_;
+  std::deque<Posting> postings_;
   std::vector<bool> seen_;
   std::vector<uint32_t> touched_;
   std::vector<uint32_t> letters_;

@@ -129,11 +129,17 @@ window.tavolinSearch = {
     var part = {folders: folders.map(function (f) {
       return {id: parseInt(f[0], 36), path: f[1], address: f[2]};
     }), entries: []};
-    for (var i = 0; i + 1 < entries.length; i += 2) {
-      var raw = entries[i], meta = entries[i + 1].split(' '), name = shown(raw);
+    // "folder size time shared[ id]|name": the time after the one before,
+    // the name after as many characters of the one before as shared says.
+    var raw = '', time = 0;
+    for (var i = 0; i < entries.length; ++i) {
+      var bar = entries[i].indexOf('|'), meta = entries[i].slice(0, bar).split(' ');
+      raw = raw.slice(0, parseInt(meta[3], 36)) + entries[i].slice(bar + 1);
+      if (meta[2] !== '-') time += parseInt(meta[2], 36);
+      var name = shown(raw);
       part.entries.push({raw: raw, name: name, folded: fold(name), folder: part.folders[parseInt(meta[0], 36)],
-        size: parseInt(meta[1], 36), time: meta[2] === '-' ? null : parseInt(meta[2], 36),
-        id: meta.length > 3 ? parseInt(meta[3], 36) : 0});
+        size: parseInt(meta[1], 36), time: meta[2] === '-' ? null : time,
+        id: meta.length > 4 ? parseInt(meta[4], 36) : 0});
     }
     parts[n] = part;
   }
