@@ -35,10 +35,19 @@ async function fresh(browser, url, site) {
   return { page, fetched, bytes };
 }
 
-const paint = (page) => page.evaluate(() =>
-  performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null);
-const firstResult = (page) => page.waitForFunction(
-  () => document.querySelector('#kelo-search-results li'), { polling: 10, timeout: wait });
+const paint = (page) => page.evaluate(() => new Promise((done) => {
+  new PerformanceObserver((list) => {
+    const entry = list.getEntries().find((e) => e.name === 'first-contentful-paint');
+    if (entry) done(entry.startTime);
+  }).observe({ type: 'paint', buffered: true });
+  setTimeout(() => done(null), 3000);
+}));
+// The first results, or the answer that there are none.
+const firstResult = (page) => page.waitForFunction(() => {
+  const list = document.getElementById('kelo-search-results');
+  return list.querySelector('li') || (list.getAttribute('aria-busy') === 'false' &&
+    document.getElementById('kelo-search-status').textContent !== '');
+}, { polling: 10, timeout: wait });
 const settled = (page) => page.waitForFunction(() =>
   document.getElementById('kelo-search-results').getAttribute('aria-busy') === 'false',
 { polling: 10, timeout: wait });
@@ -64,6 +73,7 @@ async function timed(page, bytes, action) {
 }
 
 async function query(browser, url, site, text) {
+  console.error('query', url, text);
   const { page, fetched, bytes } = await fresh(browser, url, site);
   const out = { query: text, index_files_before_focus: fetched.length };
   await page.focus('#kelo-search');
@@ -96,6 +106,7 @@ async function query(browser, url, site, text) {
 
 // The filter of the same folder page: a keystroke to the next frame.
 async function filterKeys(browser, url, site) {
+  console.error('filter', url);
   const { page } = await fresh(browser, url, site);
   await page.focus('input.filter');
   const times = [];
@@ -110,6 +121,7 @@ async function filterKeys(browser, url, site) {
 }
 
 async function firstPaint(browser, url, site) {
+  console.error('paint', url);
   const values = [];
   for (let i = 0; i < 5; ++i) {
     const { page, fetched } = await fresh(browser, url, site);
@@ -139,7 +151,7 @@ try {
       row.first_paint_off_ms = await firstPaint(browser, url('off'), off);
       row.filter = await filterKeys(browser, url('on'), on);
       row.queries = [];
-      for (const text of ['invoice 0004711', 'holiday', 'résumé 00123', 'scan 2']) {
+      for (const text of ['img 0004711', 'holiday', 'holiday 00099', 'café 2']) {
         row.queries.push(await query(browser, url('on'), on, text));
       }
       rows.push(row);

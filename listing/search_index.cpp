@@ -42,8 +42,8 @@ constexpr uint32_t kBlockBits = 16;
 constexpr uint32_t kBlockSize = 1u << kBlockBits;
 // A list longer than this gets a file of its own; shards hold about this many
 // characters of lists.
-constexpr size_t kOwnFileChars = 3000;
-constexpr size_t kShardChars = 24000;
+constexpr size_t kOwnFileChars = 2000;
+constexpr size_t kShardChars = 6000;
 
 // Six bits a character, all safe in a script string.
 constexpr std::string_view kDigits64 =

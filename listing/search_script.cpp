@@ -243,10 +243,13 @@ function idsOf(bits) {
 function shardOf(p) { return (Math.imul(Math.floor(p / C), 2654435761) >>> 0) % head.shards; }
 // What a shard says of a piece: its list, the length of its own file's, or nothing.
 function entryOfPiece(p) { var s = shards[shardOf(p)]; return s ? s[p.toString(36)] : undefined; }
+// A group is pieces, or the checked results of a word asked before.
 function sizeOf(group) {
+  if (group.bits) return -1;
   return group.reduce(function (sum, p) { var e = entryOfPiece(p); return sum + (e === undefined ? 0 : typeof e === 'number' ? e : e.length); }, 0);
 }
 function loadGroup(group) {
+  if (group.bits) return Promise.resolve();
   return Promise.all(group.filter(function (p) { return typeof entryOfPiece(p) === 'number'; })
                           .map(function (p) { return load('-p' + p); }));
 }
@@ -262,8 +265,9 @@ function holds(l) {
 function starts(l) { return [l.length === 1 ? piece(START, l[0], START) : piece(START, l[0], l[1])]; }
 // The pieces prove a word of up to three characters of the classes a-z, 0-9.
 function proven(l) { return l.length <= 3 && l.indexOf(OTHER) < 0; }
-var cache = new Map();
+var cache = new Map(), checked = new Map();
 function bitsOf(group) {
+  if (group.bits) return group.bits;
   var key = group.join(' '), bits = cache.get(key);
   if (bits) return bits;
   bits = zeros();
@@ -277,7 +281,7 @@ function bitsOf(group) {
 }
 function loadShards(groups) {
   var wanted = [];
-  groups.forEach(function (g) { g.forEach(function (p) { var s = shardOf(p); if (wanted.indexOf(s) < 0) wanted.push(s); }); });
+  groups.forEach(function (g) { if (!g.bits) g.forEach(function (p) { var s = shardOf(p); if (wanted.indexOf(s) < 0) wanted.push(s); }); });
   return Promise.all(wanted.map(function (s) {
     return load('-t' + s).then(function () { if (!shards[s]) shards[s] = {}; });
   }));
@@ -285,12 +289,17 @@ function loadShards(groups) {
 // The candidates of a query: the rarest groups first; once few enough are
 // left to check against their names, the commoner pieces are not loaded.
 function candidates(words) {
-  var ls = words.map(classesOf), groups = [];
-  ls.forEach(function (l) { groups = groups.concat(holds(l)); });
+  var ls = words.map(classesOf), groups = [], exact = true;
+  words.forEach(function (word, i) {
+    var known = checked.get(word);
+    if (known) { groups.push({bits: known}); return; }
+    groups = groups.concat(holds(ls[i]));
+    if (!proven(ls[i])) exact = false;
+  });
   var first = starts(ls[0]);
   return loadShards(groups.concat([first])).then(function () {
     groups.sort(function (a, b) { return sizeOf(a) - sizeOf(b); });
-    var set = null, exact = ls.every(proven), at = 0;
+    var set = null, at = 0;
     function next() {
       if (at === groups.length || (set && at > 0 && count(set) <= step)) {
         var early = at < groups.length;
@@ -361,6 +370,14 @@ Results.prototype.ids = function (from, to) {
 // Checks candidates until the first `want` results are certain.
 Results.prototype.advance = function (want, ticket) {
   var self = this, c = this.c, words = c.words, chunk = 512;
+  if (this.done() && this.c.words.length === 1 && !this.c.exact && !checked.has(words[0])) {
+    // A word checked through: its results are exact the next time it is asked.
+    var bits = zeros(), add = function (id) { bits[id >>> 5] |= 1 << (id & 31); };
+    this.good.forEach(add);
+    this.after.forEach(add);
+    if (checked.size > 32) checked.clear();
+    checked.set(words[0], bits);
+  }
   if (ticket !== asked || this.done() || (this.length() >= want && (this.s === c.starts.length || this.good.length >= want))) {
     return Promise.resolve();
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "listing/page_test_support.h"
 #include "listing/search_script.h"
@@ -109,14 +110,132 @@ TEST(SearchIndex, PartsShardsAndTheHeadLast) {
                                           "index.search.js"};
   EXPECT_EQ(written.names, names);
   const std::string head = ReadPage(folder.Path() / "index.search.js");
-  EXPECT_TRUE(head.starts_with("tavolinSearch.head({\"version\":1,\"parts\":3,\"shards\":1,"));
+  EXPECT_TRUE(head.starts_with("tavolinSearch.head({\"version\":2,\"entries\":258,\"partEntries\":128,"
+                               "\"parts\":3,\"shards\":1,"))
+      << head;
+  // a.txt, then the row of Photos, then its files; names after the part of
+  // the one before that they share.
   const std::string first = ReadPage(folder.Path() / "index.search-e0.js");
   EXPECT_TRUE(first.starts_with("tavolinSearch.part(0,\n[[\"1\",\"/\",\"./\"],\n[\"2\",\"/Photos/\","
-                                "\"./Photos/\"]],\n[\"Photos\",\"0 "))
+                                "\"./Photos/\"]],\n[\"0 16o "))
       << first.substr(0, 200);
-  // Every piece of "img" names the three parts that hold it.
-  EXPECT_NE(ReadPage(folder.Path() / "index.search-t0.js").find("\"img\":\"0,1,1\""),
-            std::string::npos);
+  const size_t a = first.find(" 0|a.txt\"");
+  const size_t photos = first.find(" 0 2|Photos\"");
+  const size_t img = first.find(" 0|IMG_0.jpg\",\"1 1 0 4|1.jpg\",\"1 2 0 4|2.jpg\"");
+  EXPECT_LT(a, photos);
+  EXPECT_LT(photos, img);
+  EXPECT_NE(img, std::string::npos) << first.substr(0, 300);
+}
+
+// The entry numbers of a list, decoded as the page script does.
+std::vector<uint32_t> Decode(std::string_view list, size_t total) {
+  constexpr std::string_view digits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::vector<uint32_t> ids;
+  size_t at = 0;
+  const auto next = [&] {
+    uint32_t value = 0;
+    for (uint32_t shift = 0;; shift += 5) {
+      const auto digit = static_cast<uint32_t>(digits.find(list.at(at++)));
+      value |= (digit & 31) << shift;
+      if (digit < 32) return value;
+    }
+  };
+  int64_t block = -1;
+  while (at < list.size()) {
+    block += next() + 1;
+    const uint32_t first = static_cast<uint32_t>(block) * 65536;
+    if (next() == 0) {
+      uint32_t id = first - 1;
+      for (uint32_t k = next(); k > 0; --k) ids.push_back(id += next() + 1);
+    } else {
+      const size_t chars = (std::min<size_t>(65536, total - first) + 5) / 6;
+      for (size_t c = 0; c < chars; ++c) {
+        const auto six = static_cast<uint32_t>(digits.find(list.at(at + c)));
+        for (uint32_t b = 0; b < 6; ++b) {
+          if (six & (1u << b)) ids.push_back(first + static_cast<uint32_t>(c * 6 + b));
+        }
+      }
+      at += chars;
+    }
+  }
+  return ids;
+}
+
+// The list of a piece, from its shard or its own file.
+std::string ListOf(const std::filesystem::path& folder, uint32_t piece) {
+  const std::string key = "\"" + [piece] {
+    std::string text;
+    for (uint32_t v = piece; v != 0 || text.empty(); v /= 36) {
+      text.insert(text.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36]);
+    }
+    return text;
+  }() + "\":";
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string name = file.path().filename().string();
+    if (name == "index.search-p" + std::to_string(piece) + ".js") {
+      const std::string text = ReadPage(file.path());
+      const size_t start = text.find(",\"") + 2;
+      return text.substr(start, text.rfind('"') - start);
+    }
+    if (!name.starts_with("index.search-t")) continue;
+    const std::string text = ReadPage(file.path());
+    const size_t at = text.find(key);
+    if (at == std::string::npos || text[at + key.size()] != '"') continue;
+    const size_t start = at + key.size() + 1;
+    return text.substr(start, text.find('"', start) - start);
+  }
+  return "";
+}
+
+// Lists over more than one block, as differences and as bitmaps, in shards
+// and in files of their own, hold exactly the entries whose names hold the
+// piece. Entries are numbered in natural order: a.txt, Photos/, IMG_0 ...
+TEST(SearchIndex, EveryListHoldsExactlyItsEntries) {
+  TempFolder folder("tavolin-search");
+  const size_t count = 70000;
+  const Written written = Write(folder, TreeOf(count));
+  ASSERT_TRUE(written.result.ok);
+  const size_t total = count + 2;
+  const auto code = [](char c) -> uint32_t {
+    return c == '^' ? 37 : c == '$' ? 38 : c >= '0' && c <= '9' ? 26 + (c - '0') : c - 'a';
+  };
+  const auto piece = [&](std::string_view p) {
+    return (code(p[0]) * 39 + code(p[1])) * 39 + code(p[2]);
+  };
+  // The folded name of entry `id`.
+  const auto name = [](uint32_t id) -> std::string {
+    if (id == 0) return "a.txt";
+    if (id == 1) return "photos";
+    return "img_" + std::to_string(id - 2) + ".jpg";
+  };
+  struct Case {
+    std::string_view piece;
+    std::function<bool(const std::string&)> holds;
+  };
+  const Case cases[] = {
+      {"img", [](const std::string& n) { return n.find("img") != std::string::npos; }},
+      {"^i^", [](const std::string& n) { return n.starts_with('i'); }},
+      {"7^^", [](const std::string& n) { return n.find('7') != std::string::npos; }},
+      {"^im", [](const std::string& n) { return n.starts_with("im"); }},
+      {"999", [](const std::string& n) { return n.find("999") != std::string::npos; }},
+      {"tos", [](const std::string& n) { return n.find("tos") != std::string::npos; }},
+      {"os$", [](const std::string& n) { return n.ends_with("os"); }},
+      {"_12", [](const std::string& n) { return n.find("_12") != std::string::npos; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> want;
+    for (uint32_t id = 0; id < total; ++id) {
+      if (c.holds(name(id))) want.push_back(id);
+    }
+    EXPECT_EQ(Decode(ListOf(folder.Path(), piece(c.piece)), total), want) << c.piece;
+  }
+  // "99." is the piece "99" and any other character.
+  std::vector<uint32_t> other;
+  for (uint32_t id = 0; id < total; ++id) {
+    if (name(id).find("99.") != std::string::npos) other.push_back(id);
+  }
+  EXPECT_EQ(Decode(ListOf(folder.Path(), (code('9') * 39 + code('9')) * 39 + 36), total), other);
 }
 
 TEST(SearchIndex, SameBytesOnEveryRunAndNothingRewritten) {

@@ -31,6 +31,11 @@ const VARIANTS = [
     pages: () => ['index.html'] },
   { name: 'layout 2', flags: ['--mode', '2', '--modern', '--filter', '--json'],
     pages: (files) => ['index.html', ...everyFolderPage(files)] },
+  // The search field with its results, status line and button shown.
+  { name: 'layout 2, search', flags: ['--mode', '2', '--modern', '--filter', '--search'],
+    pages: (files) => ['index.html', everyFolderPage(files)[0]], query: 'e' },
+  { name: 'layout 0 classic look, search', flags: ['--mode', '0', '--search'],
+    pages: () => ['index.html'], query: 'txt' },
 ];
 const VIEWS = [
   { width: 390, height: 844, mobile: true, dark: false },
@@ -56,7 +61,7 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-async function findings(url, view) {
+async function findings(url, view, query) {
   const page = await browser.newPage();
   try {
     await page.setViewport({ width: view.width, height: view.height, isMobile: view.mobile,
@@ -64,6 +69,11 @@ async function findings(url, view) {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme',
                                        value: view.dark ? 'dark' : 'light' }]);
     await page.goto(url, { waitUntil: 'load' });
+    if (query) {
+      await page.type('#kelo-search', query);
+      await page.waitForFunction(() => document.querySelector('#kelo-search-results li') &&
+        document.getElementById('kelo-search-results').getAttribute('aria-busy') === 'false');
+    }
     await page.addScriptTag({ path: axePath });
     const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     return result.violations
@@ -87,7 +97,7 @@ for (const variant of VARIANTS) {
     for (const file of pages) {
       for (const view of VIEWS) {
         const url = pathToFileURL(join(dirname(main), file)).href;
-        for (const finding of await findings(url, view)) {
+        for (const finding of await findings(url, view, variant.query)) {
           failures.push(`${file} ${view.width}px ${view.dark ? 'dark' : 'light'}: ${finding}`);
         }
       }

@@ -118,7 +118,7 @@ const sameAsBruteForce = (found, want, message) => {
 const queries = ['cafe', 'CAFÉ', 'holi 2024', 'holiday', 'img 0002', 'a', '1', '0001', '20',
   '</script>', 'quote"', '\\', '\u2028', 'line', 'feed', 'half', '\ufffd', '#hash?', '%25',
   'ärger', 'arger', 'b c', 'x<y&z', 'ünï', 'unicode', 'e', 'notes 7 md', 'txt file', 'no such name',
-  'é txt', 'alert(1)', "'s", 'ca', 'IM', 'x y', '0', 'é', '.j', 'ho li'];
+  'é txt', 'alert(1)', "'s", 'cafe txt', 'ca', 'IM', 'x y', '0', 'é', '.j', 'ho li'];
 
 before(async () => {
   assert.ok(tabulet, 'TAVOLIN_TABULET names the program');
@@ -174,6 +174,18 @@ test('random queries over a random tree find what the brute force finds', async 
     sameAsBruteForce(await search(page, query), expected(all, query), `"${query}"`);
   }
   await page.close();
+});
+
+// The index of a run on one processor and of a run on two over the same
+// tree: the same files with the same bytes.
+test('the index has the same bytes with any number of threads', async () => {
+  const index = (site) => Object.fromEntries(readdirSync(site).filter((f) => f.includes('.search'))
+    .map((f) => [f, readFileSync(join(site, f), 'latin1')]));
+  const one = run('threads', '--search', '--random', '2500', '--seed', '5', '--mode', '2', '--threads', '1');
+  const first = index(one.site);
+  assert.ok(Object.keys(first).length > 3);
+  const two = run('threads', '--search', '--random', '2500', '--seed', '5', '--mode', '2', '--threads', '2');
+  assert.deepEqual(index(two.site), first);
 });
 
 // Percent-decoding to bytes: names that are not UTF-8 keep their bytes.
