@@ -198,7 +198,9 @@ TEST(SearchIndex, EveryListHoldsExactlyItsEntries) {
   ASSERT_TRUE(written.result.ok);
   const size_t total = count + 2;
   const auto code = [](char c) -> uint32_t {
-    return c == '^' ? 37 : c == '$' ? 38 : c >= '0' && c <= '9' ? 26 + (c - '0') : c - 'a';
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= '0' && c <= '9') return 26 + (c - '0');
+    return c == '^' ? 37u : c == '$' ? 38u : 36u;
   };
   const auto piece = [&](std::string_view p) {
     return (code(p[0]) * 39 + code(p[1])) * 39 + code(p[2]);
@@ -230,12 +232,12 @@ TEST(SearchIndex, EveryListHoldsExactlyItsEntries) {
     }
     EXPECT_EQ(Decode(ListOf(folder.Path(), piece(c.piece)), total), want) << c.piece;
   }
-  // "99." is the piece "99" and any other character.
+  // "99." is "99" and any other character.
   std::vector<uint32_t> other;
   for (uint32_t id = 0; id < total; ++id) {
     if (name(id).find("99.") != std::string::npos) other.push_back(id);
   }
-  EXPECT_EQ(Decode(ListOf(folder.Path(), (code('9') * 39 + code('9')) * 39 + 36), total), other);
+  EXPECT_EQ(Decode(ListOf(folder.Path(), piece("99.")), total), other);
 }
 
 TEST(SearchIndex, SameBytesOnEveryRunAndNothingRewritten) {
