@@ -8,12 +8,16 @@
 #include <array>
 #include <deque>
 #include <limits>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "base/text.h"
 #include "listing/format.h"
 #include "listing/links.h"
 #include "listing/page_output.h"
+#include "listing/processors.h"
 #include "listing/tree.h"
 #include "listing/tree_index.h"
 #include "project/project.h"
@@ -160,6 +164,186 @@ struct Posting {
   bool any = false;
 };
 
+// The entry lists of all pieces, made from the names in the order of their
+// numbers.
+class PieceLists {
+ public:
+  PieceLists() : slots_(kPieces, kNoSlot), seen_(kPieces, false) {}
+
+  // The last block of every list closed, its size known from `total`.
+  void Finish(size_t total) {
+    for (Posting& posting : postings_) CloseBlock(posting, total);
+  }
+  // The list of a piece; null when no name holds it. Emptied by Release.
+  std::string* ListOf(uint32_t piece) {
+    return slots_[piece] == kNoSlot ? nullptr : &postings_[slots_[piece]].text;
+  }
+
+  void Touch(uint32_t piece) {
+    if (!seen_[piece]) {
+      seen_[piece] = true;
+      touched_.push_back(piece);
+    }
+  }
+
+  // The pieces of "^name$", and the name's characters alone.
+  void Add(std::string_view name, uint32_t id) {
+    FoldedLetters(name, letters_);
+    letters_.insert(letters_.begin(), kStart);
+    letters_.push_back(kEnd);
+    for (size_t i = 0; i + 2 < letters_.size(); ++i) {
+      Touch(Piece(letters_[i], letters_[i + 1], letters_[i + 2]));
+    }
+    for (size_t i = 1; i + 1 < letters_.size(); ++i) Touch(Piece(letters_[i], kStart, kStart));
+    if (letters_.size() > 2) Touch(Piece(kStart, letters_[1], kStart));
+    for (const uint32_t piece : touched_) {
+      seen_[piece] = false;
+      if (slots_[piece] == kNoSlot) {
+        slots_[piece] = static_cast<uint32_t>(postings_.size());
+        postings_.emplace_back();
+      }
+      AddId(postings_[slots_[piece]], id);
+    }
+    touched_.clear();
+  }
+
+  static void AddId(Posting& posting, uint32_t id) {
+    const uint32_t block = id >> kBlockBits;
+    if (posting.count > 0 && block != posting.block) CloseBlock(posting);
+    if (posting.count == 0) {
+      posting.block = block;
+      posting.last = (block << kBlockBits) - 1;
+      posting.open = static_cast<uint32_t>(posting.text.size());
+    }
+    AppendVarint(posting.text, id - posting.last - 1);
+    posting.last = id;
+    ++posting.count;
+  }
+
+  // The open block goes into the text: gap from the last block written, then
+  // 0 and the count and the differences, or 1 and the bitmap (six ids a
+  // character) when that is shorter.
+  static void CloseBlock(Posting& posting, size_t total = 0) {
+    if (posting.count == 0) return;
+    const std::string open = posting.text.substr(posting.open);
+    posting.text.resize(posting.open);
+    const uint32_t gap = posting.any ? posting.block - posting.lastBlock - 1 : posting.block;
+    AppendVarint(posting.text, gap);
+    const size_t first = static_cast<size_t>(posting.block) << kBlockBits;
+    // The size of the block is known only at the end; until then a block is
+    // full (a later id closed it).
+    const size_t size = total == 0 ? kBlockSize : std::min<size_t>(kBlockSize, total - first);
+    const size_t bitmapChars = (size + 5) / 6;
+    std::string countText;
+    AppendVarint(countText, posting.count);
+    if (bitmapChars < countText.size() + open.size()) {
+      AppendVarint(posting.text, 1);
+      std::string bits(bitmapChars, 0);
+      size_t id = first - 1;
+      for (size_t at = 0; at < open.size();) {
+        uint32_t value = 0;
+        for (uint32_t shift = 0;; shift += 5) {
+          const auto digit = static_cast<uint32_t>(kDigits64.find(open[at++]));
+          value |= (digit & 31) << shift;
+          if (digit < 32) break;
+        }
+        id += value + 1;
+        bits[(id - first) / 6] |= static_cast<char>(1 << ((id - first) % 6));
+      }
+      for (char& c : bits) c = kDigits64[static_cast<unsigned char>(c)];
+      posting.text += bits;
+    } else {
+      AppendVarint(posting.text, 0);
+      posting.text += countText;
+      posting.text += open;
+    }
+    posting.lastBlock = posting.block;
+    posting.any = true;
+    posting.count = 0;
+  }
+
+ private:
+  // The pieces that occur, in order of first occurrence; slots_ by piece.
+  static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> slots_;
+  std::deque<Posting> postings_;
+  std::vector<bool> seen_;
+  std::vector<uint32_t> touched_;
+  std::vector<uint32_t> letters_;
+};
+
+// Names on their way to the lists, made on a thread of their own when the
+// run may use two processors: batches in the order of their numbers, so the
+// lists are the same either way.
+class PieceFeeder {
+ public:
+  explicit PieceFeeder(PieceLists& lists) : lists_(lists) {
+    if (ProcessorsAllowed(2) > 1) worker_ = std::thread([this] { Work(); });
+  }
+  ~PieceFeeder() { Finish(); }
+  PieceFeeder(const PieceFeeder&) = delete;
+  PieceFeeder& operator=(const PieceFeeder&) = delete;
+
+  // `name` must live until Finish.
+  void Add(std::string_view name) {
+    if (!worker_.joinable()) {
+      lists_.Add(name, next_++);
+      return;
+    }
+    batch_.push_back(name);
+    if (batch_.size() == kBatch) Hand();
+  }
+  // Every name added is in the lists.
+  void Finish() {
+    if (!worker_.joinable()) return;
+    Hand();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+
+ private:
+  static constexpr size_t kBatch = 4096;
+  static constexpr size_t kMostWaiting = 4;
+
+  void Hand() {
+    if (batch_.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+    waiting_.push_back(std::move(batch_));
+    batch_.clear();
+    lock.unlock();
+    changed_.notify_all();
+  }
+
+  void Work() {
+    for (;;) {
+      std::vector<std::string_view> batch;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return done_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        batch = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      changed_.notify_all();
+      for (const std::string_view name : batch) lists_.Add(name, next_++);
+    }
+  }
+
+  PieceLists& lists_;
+  uint32_t next_ = 0;  // the number of the next name
+  std::vector<std::string_view> batch_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<std::string_view>> waiting_;
+  bool done_ = false;
+  std::thread worker_;
+};
+
 class SearchIndexWriter {
  public:
   SearchIndexWriter(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
@@ -173,15 +357,19 @@ class SearchIndexWriter {
         output_(cancel, reporter),
         utcDates_(project.MISC_DATEFORMAT == "7" || project.MISC_DATEFORMAT == "8" ||
                   project.MISC_DATEFORMAT == "9" || project.MISC_DATEFORMAT == "10"),
-        folderRows_(project.TABLE_MODE != 1),
-        slots_(kPieces, kNoSlot),
-        seen_(kPieces, false) {
+        folderRows_(project.TABLE_MODE != 1) {
     nameStart_ = project.OUTPUT_TITLE + ".search";
     pathStart_ = project.OUTPUT_FOLDER + nameStart_;
   }
 
   SearchIndexResult Write() {
-    Walk();
+    {
+      PieceFeeder feeder(lists_);
+      feeder_ = &feeder;
+      Walk();
+      feeder.Finish();
+      feeder_ = nullptr;
+    }
     if (!Cancelled()) FinishPart();
     if (!Cancelled()) WritePieces();
     if (!Cancelled()) WriteHead();
@@ -299,12 +487,12 @@ class SearchIndexWriter {
       AppendBase36(entries_, ownId);
     }
     entries_ += '|';
-    std::string literal;
-    AppendScriptString(literal, name.substr(shared));
-    entries_.append(literal, 1, literal.size() - 1);
+    literal_.clear();
+    AppendScriptString(literal_, name.substr(shared));
+    entries_.append(literal_, 1, literal_.size() - 1);
     previousName_.assign(name);
     ++partEntries_;
-    AddPieces(name, static_cast<uint32_t>(result_.entries));
+    feeder_->Add(name);
     ++result_.entries;
   }
 
@@ -344,90 +532,6 @@ class SearchIndexWriter {
     return partFolders_.size() - 1;
   }
 
-  void Touch(uint32_t piece) {
-    if (!seen_[piece]) {
-      seen_[piece] = true;
-      touched_.push_back(piece);
-    }
-  }
-
-  // The pieces of "^name$", and the name's characters alone.
-  void AddPieces(std::string_view name, uint32_t id) {
-    FoldedLetters(name, letters_);
-    letters_.insert(letters_.begin(), kStart);
-    letters_.push_back(kEnd);
-    for (size_t i = 0; i + 2 < letters_.size(); ++i) {
-      Touch(Piece(letters_[i], letters_[i + 1], letters_[i + 2]));
-    }
-    for (size_t i = 1; i + 1 < letters_.size(); ++i) Touch(Piece(letters_[i], kStart, kStart));
-    if (letters_.size() > 2) Touch(Piece(kStart, letters_[1], kStart));
-    for (const uint32_t piece : touched_) {
-      seen_[piece] = false;
-      if (slots_[piece] == kNoSlot) {
-        slots_[piece] = static_cast<uint32_t>(postings_.size());
-        postings_.emplace_back();
-      }
-      Add(postings_[slots_[piece]], id);
-    }
-    touched_.clear();
-  }
-
-  static void Add(Posting& posting, uint32_t id) {
-    const uint32_t block = id >> kBlockBits;
-    if (posting.count > 0 && block != posting.block) CloseBlock(posting);
-    if (posting.count == 0) {
-      posting.block = block;
-      posting.last = (block << kBlockBits) - 1;
-      posting.open = static_cast<uint32_t>(posting.text.size());
-    }
-    AppendVarint(posting.text, id - posting.last - 1);
-    posting.last = id;
-    ++posting.count;
-  }
-
-  // The open block goes into the text: gap from the last block written, then
-  // 0 and the count and the differences, or 1 and the bitmap (six ids a
-  // character) when that is shorter.
-  void CloseBlockOf(Posting& posting) const { CloseBlock(posting, total_); }
-  static void CloseBlock(Posting& posting, size_t total = 0) {
-    if (posting.count == 0) return;
-    const std::string open = posting.text.substr(posting.open);
-    posting.text.resize(posting.open);
-    const uint32_t gap = posting.any ? posting.block - posting.lastBlock - 1 : posting.block;
-    AppendVarint(posting.text, gap);
-    const size_t first = static_cast<size_t>(posting.block) << kBlockBits;
-    // The size of the block is known only at the end; until then a block is
-    // full (a later id closed it).
-    const size_t size = total == 0 ? kBlockSize : std::min<size_t>(kBlockSize, total - first);
-    const size_t bitmapChars = (size + 5) / 6;
-    std::string countText;
-    AppendVarint(countText, posting.count);
-    if (bitmapChars < countText.size() + open.size()) {
-      AppendVarint(posting.text, 1);
-      std::string bits(bitmapChars, 0);
-      size_t id = first - 1;
-      for (size_t at = 0; at < open.size();) {
-        uint32_t value = 0;
-        for (uint32_t shift = 0;; shift += 5) {
-          const auto digit = static_cast<uint32_t>(kDigits64.find(open[at++]));
-          value |= (digit & 31) << shift;
-          if (digit < 32) break;
-        }
-        id += value + 1;
-        bits[(id - first) / 6] |= static_cast<char>(1 << ((id - first) % 6));
-      }
-      for (char& c : bits) c = kDigits64[static_cast<unsigned char>(c)];
-      posting.text += bits;
-    } else {
-      AppendVarint(posting.text, 0);
-      posting.text += countText;
-      posting.text += open;
-    }
-    posting.lastBlock = posting.block;
-    posting.any = true;
-    posting.count = 0;
-  }
-
   void FinishPart() {
     if (partEntries_ == 0) return;
     const size_t part = parts_++;
@@ -450,11 +554,11 @@ class SearchIndexWriter {
   // the list in a file of its own as a number}, pieces in base 36. The
   // lengths let a query read the rarest pieces first.
   void WritePieces() {
-    total_ = result_.entries;
+    lists_.Finish(result_.entries);
     size_t inlineChars = 0;
-    for (Posting& posting : postings_) {
-      CloseBlockOf(posting);
-      if (posting.text.size() <= kOwnFileChars) inlineChars += posting.text.size();
+    for (uint32_t piece = 0; piece < kPieces; ++piece) {
+      const std::string* list = lists_.ListOf(piece);
+      if (list && list->size() <= kOwnFileChars) inlineChars += list->size();
     }
     shards_ = std::max<size_t>(1, std::min<size_t>(kPairs, inlineChars / kShardChars + 1));
     std::vector<std::string> texts(shards_);
@@ -462,23 +566,23 @@ class SearchIndexWriter {
       texts[s] = "tavolinSearch.shard(" + std::to_string(s) + ",{";
     }
     for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
-      if (slots_[piece] == kNoSlot) continue;
-      Posting& posting = postings_[slots_[piece]];
+      std::string* list = lists_.ListOf(piece);
+      if (!list) continue;
       std::string& text = texts[ShardOf(piece, shards_)];
       if (!text.ends_with('{')) text += ',';
       text += '"';
       AppendBase36(text, piece);
       text += "\":";
-      if (posting.text.size() > kOwnFileChars) {
-        text += std::to_string(posting.text.size());
+      if (list->size() > kOwnFileChars) {
+        text += std::to_string(list->size());
         WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js",
-                  "tavolinSearch.piece(" + std::to_string(piece) + ",\"" + posting.text + "\");\n");
+                  "tavolinSearch.piece(" + std::to_string(piece) + ",\"" + *list + "\");\n");
       } else {
         text += '"';
-        text += posting.text;
+        text += *list;
         text += '"';
       }
-      std::string().swap(posting.text);
+      std::string().swap(*list);
     }
     for (size_t s = 0; s < shards_ && !Cancelled(); ++s) {
       texts[s] += "});\n";
@@ -547,14 +651,9 @@ class SearchIndexWriter {
   int64_t previousTime_ = 0;
   size_t parts_ = 0;
 
-  // The pieces that occur, in order of first occurrence; slots_ by piece.
-  static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> slots_;
-  std::deque<Posting> postings_;
-  std::vector<bool> seen_;
-  std::vector<uint32_t> touched_;
-  std::vector<uint32_t> letters_;
-  size_t total_ = 0;
+  PieceLists lists_;
+  PieceFeeder* feeder_ = nullptr;
+  std::string literal_;
   size_t shards_ = 1;
 
   SearchIndexResult result_;
