@@ -8,11 +8,15 @@
 #include <array>
 #include <deque>
 #include <limits>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "base/file_reader.h"
 #include "base/text.h"
 #include "listing/format.h"
 #include "listing/links.h"
@@ -96,6 +100,11 @@ void AppendSigned36(std::string& out, int64_t value) {
   } else {
     AppendBase36(out, static_cast<uint64_t>(value));
   }
+}
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && text.size() < 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsAscii(std::string_view name) {
@@ -363,6 +372,8 @@ class SearchIndexWriter {
   }
 
   SearchIndexResult Write() {
+    fingerprint_ = Fingerprint();
+    if (KeptAsItIs()) return std::move(result_);
     {
       PieceFeeder feeder(lists_);
       feeder_ = &feeder;
@@ -379,6 +390,117 @@ class SearchIndexWriter {
   }
 
  private:
+  // What the index is made from, as a number: the names, sizes and times of
+  // the tree as the index shows them, the folders' paths and addresses, the
+  // project's codes in the head, the format.
+  std::string Fingerprint() {
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::string_view bytes) {
+      for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      hash = (hash ^ 0xFF) * 1099511628211ull;  // ends every field
+    };
+    const auto number = [&mix](int64_t value) {
+      mix(std::string_view(reinterpret_cast<const char*>(&value), sizeof(value)));
+    };
+    mix("2");
+    for (const size_t constant : {kSearchPartEntries, kOwnFileChars, kShardChars,
+                                  static_cast<size_t>(kBlockBits)}) {
+      number(static_cast<int64_t>(constant));
+    }
+    number(project_.TABLE_MODE);
+    for (const std::string* code : {&project_.OUTPUT_TITLE, &project_.OUTPUT_EXT,
+                                    &project_.LINK_FILES, &project_.LINK_FILENAMES,
+                                    &project_.LINK_LINKS, &project_.LINK_SPACES,
+                                    &project_.MISC_SIZEUNIT, &project_.MISC_SIZETS,
+                                    &project_.MISC_DATEFORMAT, &project_.MISC_FOLDERSIZE}) {
+      mix(*code);
+    }
+    mix(StandardZoneOffsetText());
+    for (const CFolderNode& folder : folders_) {
+      number(static_cast<int64_t>(folder.Id));
+      number(static_cast<int64_t>(folder.ParentId));
+      mix(folder.Name);
+      number(ShownTime(folder.Modified).value_or(INT64_MIN));
+      number(static_cast<int64_t>(folder.TotalSize));
+      for (const CFileEntry& file : folder.Files) {
+        mix(file.Name);
+        number(static_cast<int64_t>(file.Size));
+        number(ShownTime(file.Modified).value_or(INT64_MIN));
+      }
+    }
+    // The addresses of the folders' files, by the project's link rules.
+    const size_t root = order_.PositionOf(kRootId);
+    if (root != kNone) {
+      std::vector<std::pair<size_t, std::string>> pending{{root, "/"}};
+      while (!pending.empty()) {
+        auto [position, path] = std::move(pending.back());
+        pending.pop_back();
+        mix(links_.FileAddressStart(path));
+        for (const size_t child : order_.ChildrenOf(position)) {
+          pending.emplace_back(child, path + folders_[child].Name + "/");
+        }
+      }
+    }
+    std::string text(16, '0');
+    for (size_t i = 0; i < 16; ++i) text[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 0xF];
+    return text;
+  }
+
+  // On a run over the same tree the index in place stays as it is, untouched,
+  // when its head names the same fingerprint and every file it names is there.
+  bool KeptAsItIs() {
+    std::string head;
+    if (ReadRegularFile(pathStart_ + ".js", head, 1 << 20) != ReadResult::kRead) return false;
+    const auto field = [&head](std::string_view key) -> std::string {
+      const std::string start = "\"" + std::string(key) + "\":";
+      const size_t at = head.find(start);
+      if (at == std::string::npos) return "";
+      const size_t from = at + start.size();
+      const size_t end = head.find_first_of(",}", head[from] == '"' ? head.find('"', from + 1) : from);
+      std::string value = head.substr(from, end == std::string::npos ? 0 : end - from);
+      if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+      return value;
+    };
+    if (!head.starts_with("\xEF\xBB\xBFtavolinSearch.head({\"version\":2,") ||
+        field("tree") != fingerprint_) {
+      return false;
+    }
+    const std::string parts = field("parts"), shards = field("shards"), entries = field("entries");
+    if (!IsDigits(parts) || !IsDigits(shards) || !IsDigits(entries)) return false;
+    std::vector<std::string> names;
+    for (size_t n = 0, count = std::stoul(parts); n < count; ++n) names.push_back("-e" + std::to_string(n));
+    for (size_t n = 0, count = std::stoul(shards); n < count; ++n) names.push_back("-t" + std::to_string(n));
+    const std::string own = field("own");
+    for (size_t from = 0; from < own.size();) {
+      const size_t end = std::min(own.find(',', from), own.size());
+      const std::string piece = own.substr(from, end - from);
+      if (!IsDigits(piece)) return false;
+      names.push_back("-p" + piece);
+      from = end + 1;
+    }
+    names.push_back("");
+    std::vector<std::string> files;
+    for (const std::string& name : names) {
+      const std::string file = nameStart_ + name + ".js";
+      const bool there = outputFolder_ >= 0
+                             ? ::faccessat(outputFolder_, file.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
+                             : ::access((pathStart_ + name + ".js").c_str(), F_OK) == 0;
+      if (!there) return false;
+      files.push_back(pathStart_ + name + ".js");
+    }
+    result_.files = std::move(files);
+    result_.unchanged = result_.files.size();
+    result_.entries = std::stoul(entries);
+    return true;
+  }
+
+  std::optional<int64_t> ShownTime(int64_t time) const {
+    if (utcDates_) return time;
+    const std::optional<long> offset = LocalZoneOffsetAt(time);
+    if (!offset) return std::nullopt;
+    return time + *offset;
+  }
+
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
   bool Listed(const CFolderNode& folder) const {
     return folder.TotalSize > 0 || !folder.Files.empty();
@@ -575,6 +697,8 @@ class SearchIndexWriter {
       text += "\":";
       if (list->size() > kOwnFileChars) {
         text += std::to_string(list->size());
+        if (!own_.empty()) own_ += ',';
+        own_ += std::to_string(piece);
         WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js",
                   "tavolinSearch.piece(" + std::to_string(piece) + ",\"" + *list + "\");\n");
       } else {
@@ -598,6 +722,7 @@ class SearchIndexWriter {
                        ",\"parts\":" + std::to_string(parts_) +
                        ",\"shards\":" + std::to_string(shards_) +
                        ",\"mode\":" + std::to_string(project_.TABLE_MODE);
+    text += ",\"tree\":\"" + fingerprint_ + "\",\"own\":\"" + own_ + "\"";
     const auto add = [&text](std::string_view key, std::string_view value) {
       text += ",\"";
       text += key;
@@ -655,6 +780,8 @@ class SearchIndexWriter {
   PieceFeeder* feeder_ = nullptr;
   std::string literal_;
   size_t shards_ = 1;
+  std::string fingerprint_;
+  std::string own_;  // the pieces with a file of their own
 
   SearchIndexResult result_;
 };

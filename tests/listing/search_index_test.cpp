@@ -259,6 +259,49 @@ TEST(SearchIndex, SameBytesOnEveryRunAndNothingRewritten) {
   }
 }
 
+// Over a changed tree or with other codes the index is made anew, the same
+// as in an empty folder; over the same tree it is left as it is.
+TEST(SearchIndex, MadeAnewWhenWhatItShowsChanged) {
+  struct Case {
+    std::string_view what;
+    std::function<void(FolderTree&, CProject&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](FolderTree&, CProject&) {}},
+      {"a name", [](FolderTree& t, CProject&) { t.Folders[1].Files[5].Name = "renamed.jpg"; }},
+      {"a size", [](FolderTree& t, CProject&) { t.Folders[1].Files[5].Size = 99; }},
+      {"a time", [](FolderTree& t, CProject&) { t.Folders[0].Files[0].Modified += 60; }},
+      {"a file less", [](FolderTree& t, CProject&) { t.Folders[1].Files.pop_back(); }},
+      {"link letter case", [](FolderTree&, CProject& p) { p.LINK_LINKS = "U"; }},
+      {"date format", [](FolderTree&, CProject& p) { p.MISC_DATEFORMAT = "8"; }},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder("tavolin-search");
+    TempFolder fresh("tavolin-search");
+    FolderTree tree = TreeOf(300);
+    CProject project = DefaultProject();
+    project.TABLE_SEARCH = "Y";
+    const auto write = [&](const TempFolder& out) {
+      project.OUTPUT_FOLDER = out.Slash();
+      std::atomic<bool> cancel{false};
+      RecordingReporter reporter;
+      return WriteSearchIndex(project, tree, cancel, reporter);
+    };
+    const SearchIndexResult first = write(folder);
+    c.change(tree, project);
+    const SearchIndexResult again = write(folder);
+    const SearchIndexResult made = write(fresh);
+    ASSERT_EQ(again.files.size(), made.files.size()) << c.what;
+    for (size_t i = 0; i < made.files.size(); ++i) {
+      EXPECT_EQ(testing::ReadBytes(again.files[i]), testing::ReadBytes(made.files[i]))
+          << c.what << " " << made.files[i];
+    }
+    EXPECT_EQ(again.unchanged == again.files.size(), c.what == "nothing") << c.what;
+    EXPECT_EQ(again.entries, made.entries) << c.what;
+    EXPECT_TRUE(first.ok && again.ok && made.ok) << c.what;
+  }
+}
+
 TEST(SearchIndex, OffAddsNothing) {
   CProject project = DefaultProject();
   for (const std::string off : {"", "N", "y"}) {
