@@ -98,6 +98,9 @@ def main():
                 times[search].append(seconds)
                 memory[search] = max(memory[search], peak)
         on = os.path.join(base, "on")
+        # The index made again (its head taken away, so it is not kept as it is).
+        os.remove(os.path.join(on, "index.search.js"))
+        made_s, made_peak = run(tabulet, os.path.join(base, "on.kelo"), home)
         files = index_files(on)
         before = {f: os.stat(f).st_mtime_ns for f in files}
         run(tabulet, os.path.join(base, "on.kelo"), home)
@@ -113,7 +116,10 @@ def main():
             "peak_off_mb": memory[False] / 2**20, "peak_on_mb": memory[True] / 2**20,
             "index_files": len(files), "index_bytes": sum(os.path.getsize(f) for f in files),
             "rewritten_on_rerun": rewritten,
+            "run_on_index_made_s": made_s, "peak_on_index_made_mb": made_peak / 2**20,
         }
+        row["run_ratio_index_made"] = made_s / row["run_off_s"]
+        row["memory_bytes_per_entry_index_made"] = (made_peak - memory[False]) / entries
         row["run_ratio"] = row["run_on_s"] / row["run_off_s"]
         row["memory_bytes_per_entry"] = (memory[True] - memory[False]) / entries
         row["index_bytes_per_entry"] = row["index_bytes"] / entries

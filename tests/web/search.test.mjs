@@ -184,6 +184,8 @@ test('the index has the same bytes with any number of threads', async () => {
   const one = run('threads', '--search', '--random', '2500', '--seed', '5', '--mode', '2', '--threads', '1');
   const first = index(one.site);
   assert.ok(Object.keys(first).length > 3);
+  // Without the head the index is made anew, not kept.
+  rmSync(join(one.site, 'index.search.js'));
   const two = run('threads', '--search', '--random', '2500', '--seed', '5', '--mode', '2', '--threads', '2');
   assert.deepEqual(index(two.site), first);
 });
