@@ -1,17 +1,16 @@
 #include "listing/search_index.h"
 
+#include <fcntl.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <limits>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -167,8 +166,8 @@ struct Posting {
   std::string text;
   uint32_t open = 0;
   uint32_t block = 0;
-  uint32_t count = 0;  // ids in the open block
-  uint32_t last = 0;   // the last id added
+  uint32_t count = 0;      // ids in the open block
+  uint32_t last = 0;       // the last id added
   uint32_t lastBlock = 0;  // the block written last, for the gap
   bool any = false;
 };
@@ -403,16 +402,16 @@ class SearchIndexWriter {
       mix(std::string_view(reinterpret_cast<const char*>(&value), sizeof(value)));
     };
     mix("2");
-    for (const size_t constant : {kSearchPartEntries, kOwnFileChars, kShardChars,
-                                  static_cast<size_t>(kBlockBits)}) {
+    for (const size_t constant :
+         {kSearchPartEntries, kOwnFileChars, kShardChars, static_cast<size_t>(kBlockBits)}) {
       number(static_cast<int64_t>(constant));
     }
     number(project_.TABLE_MODE);
-    for (const std::string* code : {&project_.OUTPUT_TITLE, &project_.OUTPUT_EXT,
-                                    &project_.LINK_FILES, &project_.LINK_FILENAMES,
-                                    &project_.LINK_LINKS, &project_.LINK_SPACES,
-                                    &project_.MISC_SIZEUNIT, &project_.MISC_SIZETS,
-                                    &project_.MISC_DATEFORMAT, &project_.MISC_FOLDERSIZE}) {
+    for (const std::string* code :
+         {&project_.OUTPUT_TITLE, &project_.OUTPUT_EXT, &project_.LINK_FILES,
+          &project_.LINK_FILENAMES, &project_.LINK_LINKS, &project_.LINK_SPACES,
+          &project_.MISC_SIZEUNIT, &project_.MISC_SIZETS, &project_.MISC_DATEFORMAT,
+          &project_.MISC_FOLDERSIZE}) {
       mix(*code);
     }
     mix(StandardZoneOffsetText());
@@ -456,7 +455,8 @@ class SearchIndexWriter {
       const size_t at = head.find(start);
       if (at == std::string::npos) return "";
       const size_t from = at + start.size();
-      const size_t end = head.find_first_of(",}", head[from] == '"' ? head.find('"', from + 1) : from);
+      const size_t end =
+          head.find_first_of(",}", head[from] == '"' ? head.find('"', from + 1) : from);
       std::string value = head.substr(from, end == std::string::npos ? 0 : end - from);
       if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
       return value;
@@ -468,8 +468,10 @@ class SearchIndexWriter {
     const std::string parts = field("parts"), shards = field("shards"), entries = field("entries");
     if (!IsDigits(parts) || !IsDigits(shards) || !IsDigits(entries)) return false;
     std::vector<std::string> names;
-    for (size_t n = 0, count = std::stoul(parts); n < count; ++n) names.push_back("-e" + std::to_string(n));
-    for (size_t n = 0, count = std::stoul(shards); n < count; ++n) names.push_back("-t" + std::to_string(n));
+    for (size_t n = 0, count = std::stoul(parts); n < count; ++n)
+      names.push_back("-e" + std::to_string(n));
+    for (size_t n = 0, count = std::stoul(shards); n < count; ++n)
+      names.push_back("-t" + std::to_string(n));
     const std::string own = field("own");
     for (size_t from = 0; from < own.size();) {
       const size_t end = std::min(own.find(',', from), own.size());
@@ -482,9 +484,10 @@ class SearchIndexWriter {
     std::vector<std::string> files;
     for (const std::string& name : names) {
       const std::string file = nameStart_ + name + ".js";
-      const bool there = outputFolder_ >= 0
-                             ? ::faccessat(outputFolder_, file.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
-                             : ::access((pathStart_ + name + ".js").c_str(), F_OK) == 0;
+      const bool there =
+          outputFolder_ >= 0
+              ? ::faccessat(outputFolder_, file.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0
+              : ::access((pathStart_ + name + ".js").c_str(), F_OK) == 0;
       if (!there) return false;
       files.push_back(pathStart_ + name + ".js");
     }
@@ -559,8 +562,9 @@ class SearchIndexWriter {
       const CFolderNode& folder = folders_[frame.position];
       if (item.kind == 0) {
         const CFileEntry& file = folder.Files[item.index];
-        AddEntry(frame.position, frame.path, file.Name, static_cast<int64_t>(std::min<uint64_t>(
-                                                            file.Size, std::numeric_limits<int64_t>::max())),
+        AddEntry(frame.position, frame.path, file.Name,
+                 static_cast<int64_t>(
+                     std::min<uint64_t>(file.Size, std::numeric_limits<int64_t>::max())),
                  file.Modified, 0);
       } else if (item.kind == 1) {
         const CFolderNode& sub = folders_[item.index];
@@ -716,12 +720,11 @@ class SearchIndexWriter {
   }
 
   void WriteHead() {
-    std::string text = "tavolinSearch.head({\"version\":2,\"entries\":" +
-                       std::to_string(result_.entries) +
-                       ",\"partEntries\":" + std::to_string(kSearchPartEntries) +
-                       ",\"parts\":" + std::to_string(parts_) +
-                       ",\"shards\":" + std::to_string(shards_) +
-                       ",\"mode\":" + std::to_string(project_.TABLE_MODE);
+    std::string text =
+        "tavolinSearch.head({\"version\":2,\"entries\":" + std::to_string(result_.entries) +
+        ",\"partEntries\":" + std::to_string(kSearchPartEntries) +
+        ",\"parts\":" + std::to_string(parts_) + ",\"shards\":" + std::to_string(shards_) +
+        ",\"mode\":" + std::to_string(project_.TABLE_MODE);
     text += ",\"tree\":\"" + fingerprint_ + "\",\"own\":\"" + own_ + "\"";
     const auto add = [&text](std::string_view key, std::string_view value) {
       text += ",\"";

@@ -110,14 +110,16 @@ TEST(SearchIndex, PartsShardsAndTheHeadLast) {
                                           "index.search.js"};
   EXPECT_EQ(written.names, names);
   const std::string head = ReadPage(folder.Path() / "index.search.js");
-  EXPECT_TRUE(head.starts_with("tavolinSearch.head({\"version\":2,\"entries\":258,\"partEntries\":128,"
-                               "\"parts\":3,\"shards\":1,"))
+  EXPECT_TRUE(
+      head.starts_with("tavolinSearch.head({\"version\":2,\"entries\":258,\"partEntries\":128,"
+                       "\"parts\":3,\"shards\":1,"))
       << head;
   // a.txt, then the row of Photos, then its files; names after the part of
   // the one before that they share.
   const std::string first = ReadPage(folder.Path() / "index.search-e0.js");
-  EXPECT_TRUE(first.starts_with("tavolinSearch.part(0,\n[[\"1\",\"/\",\"./\"],\n[\"2\",\"/Photos/\","
-                                "\"./Photos/\"]],\n[\"0 16o "))
+  EXPECT_TRUE(
+      first.starts_with("tavolinSearch.part(0,\n[[\"1\",\"/\",\"./\"],\n[\"2\",\"/Photos/\","
+                        "\"./Photos/\"]],\n[\"0 16o "))
       << first.substr(0, 200);
   const size_t a = first.find(" 0|a.txt\"");
   const size_t photos = first.find(" 0 2|Photos\"");
