@@ -120,16 +120,21 @@ async function filterKeys(browser, url, site) {
   return { filter_first_key_ms: times[0], filter_further_key_ms: median(times.slice(1)) };
 }
 
-async function firstPaint(browser, url, site) {
-  console.error('paint', url);
-  const values = [];
-  for (let i = 0; i < 5; ++i) {
-    const { page, fetched } = await fresh(browser, url, site);
-    values.push(await paint(page));
-    if (fetched.length) values.push('index loaded before focus');
-    await page.close();
+// First paint of the same folder page with the search on and off, loaded in
+// turn so that neither side is always the first after a query.
+async function firstPaints(browser, on, off) {
+  console.error('paint', on.url);
+  const values = { on: [], off: [] };
+  for (let i = 0; i < 6; ++i) {
+    for (const [side, where] of i % 2 ? [['off', off], ['on', on]] : [['on', on], ['off', off]]) {
+      const { page, fetched } = await fresh(browser, where.url, where.site);
+      values[side].push(await paint(page));
+      if (fetched.length) values[side].push('index loaded before focus');
+      await page.close();
+    }
   }
-  return median(values);
+  return { first_paint_on_ms: median(values.on), first_paint_off_ms: median(values.off),
+           index_loaded_before_focus: values.on.some((v) => typeof v === 'string') };
 }
 
 const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
@@ -147,8 +152,8 @@ try {
     const rows = [];
     for (let round = 0; round < rounds; ++round) {
       const row = { round };
-      row.first_paint_on_ms = await firstPaint(browser, url('on'), on);
-      row.first_paint_off_ms = await firstPaint(browser, url('off'), off);
+      Object.assign(row, await firstPaints(browser, { url: url('on'), site: on },
+                                           { url: url('off'), site: off }));
       row.filter = await filterKeys(browser, url('on'), on);
       row.queries = [];
       for (const text of ['img 0004711', 'holiday', 'holiday 00099', 'café 2']) {

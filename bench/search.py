@@ -87,7 +87,7 @@ def main():
         os.makedirs(home, exist_ok=True)
         make_tree(src, size)
         times = {True: [], False: []}
-        memory = {True: 0, False: 0}
+        memory = {True: [], False: []}
         for _ in range(args.rounds):
             for search in (False, True):
                 out = os.path.join(base, "on" if search else "off")
@@ -96,7 +96,7 @@ def main():
                 write_project(project, src, out, search)
                 seconds, peak = run(tabulet, project, home)
                 times[search].append(seconds)
-                memory[search] = max(memory[search], peak)
+                memory[search].append(peak)
         on = os.path.join(base, "on")
         # The index made again (its head taken away, so it is not kept as it is).
         os.remove(os.path.join(on, "index.search.js"))
@@ -113,15 +113,19 @@ def main():
             "run_off_s": statistics.median(times[False]), "run_on_s": statistics.median(times[True]),
             "runs_off_s": [round(t, 2) for t in times[False]],
             "runs_on_s": [round(t, 2) for t in times[True]],
-            "peak_off_mb": memory[False] / 2**20, "peak_on_mb": memory[True] / 2**20,
+            # Medians: the first round may make the index, the others keep it.
+            "peak_off_mb": statistics.median(memory[False]) / 2**20,
+            "peak_on_mb": statistics.median(memory[True]) / 2**20,
             "index_files": len(files), "index_bytes": sum(os.path.getsize(f) for f in files),
             "rewritten_on_rerun": rewritten,
             "run_on_index_made_s": made_s, "peak_on_index_made_mb": made_peak / 2**20,
         }
         row["run_ratio_index_made"] = made_s / row["run_off_s"]
-        row["memory_bytes_per_entry_index_made"] = (made_peak - memory[False]) / entries
+        row["memory_bytes_per_entry_index_made"] = (made_peak -
+                                                    statistics.median(memory[False])) / entries
         row["run_ratio"] = row["run_on_s"] / row["run_off_s"]
-        row["memory_bytes_per_entry"] = (memory[True] - memory[False]) / entries
+        row["memory_bytes_per_entry"] = (statistics.median(memory[True]) -
+                                         statistics.median(memory[False])) / entries
         row["index_bytes_per_entry"] = row["index_bytes"] / entries
         row["load"] = open("/proc/loadavg").read().split()[:3]
         print(json.dumps(row), flush=True)
