@@ -369,7 +369,9 @@ Results.prototype.ids = function (from, to) {
 };
 // Checks candidates until the first `want` results are certain.
 Results.prototype.advance = function (want, ticket) {
-  var self = this, c = this.c, words = c.words, chunk = 512;
+  // Few more than wanted while the first results are awaited, then many.
+  var self = this, c = this.c, words = c.words;
+  var chunk = Math.min(512, Math.max(32, want - this.length() + 16));
   if (this.done() && this.c.words.length === 1 && !this.c.exact && !checked.has(words[0])) {
     // A word checked through: its results are exact the next time it is asked.
     var bits = zeros(), add = function (id) { bits[id >>> 5] |= 1 << (id & 31); };
@@ -461,8 +463,12 @@ function item(entry) {
   return li;
 }
 function render(complete) {
-  var rows = document.createDocumentFragment();
-  results.ids(0, showing).forEach(function (id) { var entry = entryAt(id); if (entry) rows.appendChild(item(entry)); });
+  var rows = document.createDocumentFragment(), ids = results.ids(0, showing);
+  // The results in order up to the first whose part is still on its way.
+  for (var i = 0; i < ids.length && parts[Math.floor(ids[i] / head.partEntries)]; ++i) {
+    var entry = entryAt(ids[i]);
+    if (entry) rows.appendChild(item(entry));
+  }
   list.textContent = '';
   list.appendChild(rows);
   var known = results.total(), length = known >= 0 ? known : results.c.starts.length + results.c.rest.length;
@@ -480,7 +486,14 @@ function render(complete) {
 // The first results as soon as they are certain; a count the pieces do not
 // prove is made exact by checking every candidate, part after part.
 function show(ticket) {
-  return results.advance(showing, ticket).then(function () {
+  var first = Math.min(showing, 25);
+  return results.advance(first, ticket).then(function () {
+    return loadEntries(results.ids(0, first));
+  }).then(function () {
+    if (ticket !== asked) return;
+    if (showing > first) render(false);
+    return results.advance(showing, ticket);
+  }).then(function () {
     return loadEntries(results.ids(0, showing));
   }).then(function () {
     if (ticket !== asked) return;
