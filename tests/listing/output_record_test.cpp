@@ -150,10 +150,16 @@ TEST(OutputRecord, PlantedNamesOfOtherShapesStay) {
       {"index.css.bak", false},
       {"index--/0/index-1000.html", false},
       {"index--/00/index-2.html", false},
+      {"index.search-x3.js", false},
+      {"index.search-p.js", false},
       {"index-3.html", true},
       {"index.css", true},
       {"index.json", true},
       {"index-12.htm", true},
+      {"index.search.js", true},
+      {"index.search-e12.js", true},
+      {"index.search-t3.js", true},
+      {"index.search-p4711.js", true},
       {"index--/1/index-1000.html", true},
   };
   TempFolder out{"tavolin-record"};
