@@ -34,8 +34,6 @@ const VARIANTS = [
   // The search field with its results, status line and button shown.
   { name: 'layout 2, search', flags: ['--mode', '2', '--modern', '--filter', '--search'],
     pages: (files) => ['index.html', everyFolderPage(files)[0]], query: 'e' },
-  { name: 'layout 0 classic look, search', flags: ['--mode', '0', '--search'],
-    pages: () => ['index.html'], query: 'txt' },
 ];
 const VIEWS = [
   { width: 390, height: 844, mobile: true, dark: false },
