@@ -331,10 +331,17 @@ function loadEntries(ids) {
     var n = Math.floor(ids[i] / head.partEntries);
     if (!parts[n] && wanted.indexOf(n) < 0) wanted.push(n);
   }
-  return Promise.all(wanted.map(function (n) {
-    // A part that cannot be loaded counts as empty.
-    return load('-e' + n).then(function () { if (!parts[n]) parts[n] = {folders: [], entries: []}; });
-  }));
+  // A few at a time, so that the page stays responsive while many come.
+  var at = 0;
+  function next() {
+    if (at >= wanted.length) return Promise.resolve();
+    var batch = wanted.slice(at, at += 16);
+    return Promise.all(batch.map(function (n) {
+      // A part that cannot be loaded counts as empty.
+      return load('-e' + n).then(function () { if (!parts[n]) parts[n] = {folders: [], entries: []}; });
+    })).then(next);
+  }
+  return next();
 }
 function holdsAll(entry, words) {
   if (!entry) return false;
@@ -486,24 +493,28 @@ function render(complete) {
 // The first results as soon as they are certain; a count the pieces do not
 // prove is made exact by checking every candidate, part after part.
 function show(ticket) {
-  var first = Math.min(showing, 25);
-  return results.advance(first, ticket).then(function () {
-    return loadEntries(results.ids(0, first));
+  var mine = results, first = Math.min(showing, 12);
+  return mine.advance(first, ticket).then(function () {
+    return loadEntries(mine.ids(0, first));
   }).then(function () {
     if (ticket !== asked) return;
-    if (showing > first) render(false);
-    return results.advance(showing, ticket);
+    if (showing <= first) return;
+    render(false);
+    // The first results painted before the others are fetched.
+    return new Promise(function (done) { requestAnimationFrame(function () { setTimeout(done, 0); }); });
   }).then(function () {
-    return loadEntries(results.ids(0, showing));
+    return mine.advance(showing, ticket);
+  }).then(function () {
+    return ticket === asked && loadEntries(mine.ids(0, showing));
   }).then(function () {
     if (ticket !== asked) return;
-    var complete = results.total() >= 0;
+    var complete = mine.total() >= 0;
     render(complete);
     if (complete) return;
     var check = function () {
       if (ticket !== asked) return;
-      if (results.done()) { show(ticket); return; }
-      results.advance(results.length() + 4096, ticket).then(check);
+      if (mine.done()) { show(ticket); return; }
+      mine.advance(mine.length() + 4096, ticket).then(check);
     };
     check();
   });
