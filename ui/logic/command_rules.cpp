@@ -393,4 +393,15 @@ TextAnswer ApplyTextAnswer(std::string_view name, std::string_view typed, CProje
   return {.stored = true, .refusal = {}};
 }
 
+int MenuValueEntry(std::string_view name, std::string_view value) {
+  const MenuCommand* menu = FindByName(kMenus, name);
+  if (menu == nullptr) return -1;
+  for (const std::string_view code : {value, menu->fallback}) {
+    for (const MenuCode& known : menu->codes) {
+      if (known.code == code) return known.entry;
+    }
+  }
+  return -1;
+}
+
 }  // namespace tavolin

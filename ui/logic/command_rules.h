@@ -61,6 +61,11 @@ void ApplyEditedList(CProject& project);
 // does not hold.
 bool ApplyChoice(std::string_view name, std::string_view code, CProject& project);
 
+// The language entry that names `value` of the menu setting `name`
+// ("dateformat", ...), as the settings page shows it: its code's text, else
+// that of the menu's fallback code; -1 for neither (or no such menu).
+int MenuValueEntry(std::string_view name, std::string_view value);
+
 // Why a typed text cannot be stored, as a message box tells the user.
 struct Refusal {
   std::string caption;

@@ -5,6 +5,7 @@
 
 #include "listing/html_escape.h"
 #include "ui/logic/command_line_text.h"
+#include "ui/logic/command_rules.h"
 #include "ui/logic/value_types.h"
 
 namespace tavolin {
@@ -40,6 +41,11 @@ class ValueWriter {
       if (code.value == value) return &lang_.Text(code.entry);
     }
     return nullptr;
+  }
+
+  // A setting with a menu of choices, named by the menu's text for it.
+  std::string Menu(std::string_view name, std::string_view value) const {
+    return HtmlEscape(lang_.Text(MenuValueEntry(name, value)));
   }
 
   std::string Coded(std::string_view value, std::initializer_list<Code> codes,
@@ -123,64 +129,42 @@ void AddSourceValues(ValueWriter& out, const CProject& p) {
   out.Add("INCL", out.List(p.SOURCE_INCLUDES, 66));
   out.Add("EXCL", out.List(p.SOURCE_EXCLUDES, 69));
   out.Add("SYSHID", out.Coded(p.SOURCE_SYSTEM, {{"Y", 227}}, 226));
-  out.Add("SORTFILES",
-          out.Coded(p.SORT_FILES,
-                    {{"NA", 342}, {"ND", 343}, {"DA", 344}, {"DD", 345}, {"SA", 346}, {"SD", 347}},
-                    342));
-  out.Add("SORTFOLDERS",
-          out.Coded(p.SORT_FOLDERS,
-                    {{"NA", 362}, {"ND", 363}, {"DA", 364}, {"DD", 365}, {"SA", 366}, {"SD", 367}},
-                    362));
+  out.Add("SORTFILES", out.Menu("sortfiles", p.SORT_FILES));
+  out.Add("SORTFOLDERS", out.Menu("sortfolders", p.SORT_FOLDERS));
 }
 
 void AddTableValues(ValueWriter& out, const CProject& p, const CLanguageTable& lang) {
   out.Add("MODE", ValueWriter::Green(out.Escaped(ModeText(p, lang))));
   out.Add("TABLE", out.Escaped(p.TABLE_WIDTH));
-  out.Add("WALIGN", out.Coded(p.TABLE_ALIGN, {{"C", 273}, {"R", 274}}, 272));
+  out.Add("WALIGN", out.Menu("walign", p.TABLE_ALIGN));
   out.Add("WSIZE", out.OrEntry(p.TABLE_WSIZE, 82));
   out.Add("WFILE", out.Escaped(p.TABLE_WFILE));
   out.Add("WDATE", out.OrEntry(p.TABLE_WDATE, 87));
   out.Add("WCUSTOM", out.OrEntry(p.TABLE_WCUSTOM, 90));
-  out.Add("COLORDER", out.Coded(p.TABLE_COLORDER,
-                                {{"FSDC", 234},
-                                 {"FDSC", 235},
-                                 {"DFSC", 236},
-                                 {"CFSD", 237},
-                                 {"CSFD", 238},
-                                 {"CDFS", 239}},
-                                233));
+  out.Add("COLORDER", out.Menu("colorder", p.TABLE_COLORDER));
   out.Add("SUMMARY", out.Coded(p.TABLE_SUMMARY, {{"Y", 94}}, 95));
   out.Add("HEADER", out.Coded(p.TABLE_HEADER, {{"Y", 98}}, 99));
 }
 
 void AddLinkValues(ValueWriter& out, const CProject& p) {
-  out.Add("LINKFILES", out.Coded(p.LINK_FILES, {{"Y", 126}, {"YO", 277}}, 127));
+  out.Add("LINKFILES", out.Menu("linkfiles", p.LINK_FILES));
   out.Add("LINKPREFIX", out.Escaped(p.LINK_PREFIX));
   out.Add("LINKHOME", out.Coded(p.LINK_HOME, {{"Y", 132}}, 133));
   out.Add("LINKURL", out.Escaped(p.LINK_HOMEURL));
   out.Add("LINKTOP", out.Coded(p.LINK_TOP, {{"Y", 502}}, 503));
   out.Add("LINKUP", out.Coded(p.LINK_UP, {{"Y", 506}}, 507));
   out.Add("CONVSPACES", out.Coded(p.LINK_SPACES, {{"Y", 139}}, 138));
-  out.Add("CONVURI", out.Coded(p.LINK_LINKS, {{"L", 143}, {"U", 144}}, 142));
-  out.Add("CONVFN", out.Coded(p.LINK_FILENAMES, {{"L", 148}, {"U", 149}}, 147));
+  out.Add("CONVURI", out.Menu("converturi", p.LINK_LINKS));
+  out.Add("CONVFN", out.Menu("convertfn", p.LINK_FILENAMES));
 }
 
 void AddFormatValues(ValueWriter& out, const CProject& p) {
-  out.Add("DATEFORMAT", out.Coded(p.MISC_DATEFORMAT,
-                                  {{"2", 169},
-                                   {"3", 170},
-                                   {"4", 171},
-                                   {"5", 278},
-                                   {"6", 279},
-                                   {"7", 280},
-                                   {"8", 281},
-                                   {"9", 282},
-                                   {"10", 283}},
-                                  168));
+  out.Add("DATEFORMAT", out.Menu("dateformat", p.MISC_DATEFORMAT));
   out.Add("CREATEDATE", out.Coded(p.MISC_CREATEDATE, {{"Y", 174}}, 175));
-  out.Add("SIZEUNIT", out.Coded(p.MISC_SIZEUNIT, {{"B", 178}, {"A", 182}}, 179));
-  const std::string* separator = out.CodeText(p.MISC_SIZETS, {{"P", 286}, {"C", 287}, {"I", 288}});
-  out.Add("SIZETS", separator ? out.Escaped(*separator) : std::string("undefined"));
+  out.Add("SIZEUNIT", out.Menu("sizeunit", p.MISC_SIZEUNIT));
+  // A separator outside the menu has no fallback.
+  const int separator = MenuValueEntry("sizets", p.MISC_SIZETS);
+  out.Add("SIZETS", separator >= 0 ? out.Menu("sizets", p.MISC_SIZETS) : std::string("undefined"));
   out.Add("FOLDERSIZE", out.Coded(p.MISC_FOLDERSIZE, {{"Y", 248}}, 249));
 }
 
