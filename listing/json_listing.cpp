@@ -80,10 +80,6 @@ class JsonWriter {
     buffer_ += "\n]}\n";
   }
 
-  bool Listed(const CFolderNode& folder) const {
-    return folder.TotalSize > 0 || !folder.Files.empty();
-  }
-
   // Depth first, parents before children, as the pages list them; an explicit
   // stack, so that no depth of tree exhausts the call stack.
   void WriteFolders() {
@@ -110,7 +106,7 @@ class JsonWriter {
       WriteFolder(folder, path);
       const auto& children = index_.ChildrenOf(next.position);
       for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (Listed(folders_[*it])) pending.push_back({*it, path.size()});
+        if (ListedInParent(folders_[*it])) pending.push_back({*it, path.size()});
       }
     }
   }

@@ -113,7 +113,7 @@ size_t PageWriter::PositionOf(uint64_t id) const {
 }
 
 bool PageWriter::IsListed(const CFolderNode& folder) const {
-  return folder.TotalSize > 0 || !folder.Files.empty();
+  return ListedInParent(folder);
 }
 
 bool PageWriter::PagePerFolder() const {

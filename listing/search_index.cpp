@@ -505,9 +505,6 @@ class SearchIndexWriter {
   }
 
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
-  bool Listed(const CFolderNode& folder) const {
-    return folder.TotalSize > 0 || !folder.Files.empty();
-  }
 
   // A row of a folder's table, or a sub-folder whose rows follow in place.
   struct Item {
@@ -530,7 +527,7 @@ class SearchIndexWriter {
     const CFolderNode& folder = folders_[position];
     for (const size_t child : order_.ChildrenOf(position)) {
       const CFolderNode& sub = folders_[child];
-      if (folderRows_ && !Listed(sub)) continue;
+      if (folderRows_ && !ListedInParent(sub)) continue;
       std::u16string key = SortKey(sub.Name);
       if (folderRows_) frame.items.push_back({key, 1, child});
       key += u'/';

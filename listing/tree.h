@@ -32,6 +32,12 @@ struct CFolderNode {
   std::vector<CFileEntry> Files;
 };
 
+// Whether the pages list the folder as a row of its parent: it holds a file,
+// or files below it have a size.
+inline bool ListedInParent(const CFolderNode& folder) {
+  return folder.TotalSize > 0 || !folder.Files.empty();
+}
+
 // Folders in list order: after the scan, ascending natural order of the
 // relative paths (which the scan also followed), parents before their
 // children; the folder sort reorders siblings. Ids are 1..Folders.size(),

@@ -54,7 +54,7 @@ struct Listed {
 };
 
 Listed ListedOf(const CFolderNode& folder) {
-  return {folder.TotalSize > 0 || !folder.Files.empty(), folder.TotalFiles > 0};
+  return {ListedInParent(folder), folder.TotalFiles > 0};
 }
 
 // The listed sub-folders a read found must be the ones the tree has; their
