@@ -1,9 +1,7 @@
 #include "listing/search_index.h"
 
 #include <fcntl.h>
-#include <unicode/locid.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "listing/links.h"
 #include "listing/page_output.h"
 #include "listing/processors.h"
+#include "listing/search_fold.h"
 #include "listing/tree.h"
 #include "listing/tree_index.h"
 #include "project/project.h"
@@ -56,16 +55,7 @@ constexpr size_t kShardChars = 6000;
 constexpr std::string_view kDigits64 =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-// Five bits a character, least significant first; 32 marks "more follows".
-void AppendVarint(std::string& out, uint32_t value) {
-  while (value >= 32) {
-    out += kDigits64[32 | (value & 31)];
-    value >>= 5;
-  }
-  out += kDigits64[value];
-}
-
-uint32_t LetterOf(char32_t c) {
+constexpr uint32_t LetterOf(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 'a';
   if (c >= '0' && c <= '9') return 26 + (c - '0');
   return kOther;
@@ -111,108 +101,221 @@ bool IsAscii(std::string_view name) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A folded name as UTF-16, the form the script compares.
-std::u16string FoldedUtf16(std::string_view name) {
-  std::u16string out;
-  if (IsAscii(name)) {
-    out.reserve(name.size());
-    for (const char c : name) out += static_cast<char16_t>(AsciiLowerChar(c));
-    return out;
-  }
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(FoldForSearch(name));
-  out.assign(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
-  return out;
-}
-
-// The key of natural order: the folded name with every run of digits written
-// as its length (a letter) and its digits without leading zeros.
-std::u16string SortKey(std::string_view name) {
-  const std::u16string folded = FoldedUtf16(name);
-  std::u16string key;
-  key.reserve(folded.size() + 4);
-  for (size_t i = 0; i < folded.size();) {
-    if (folded[i] < u'0' || folded[i] > u'9') {
-      key += folded[i++];
+// The key of natural order, added to `out`: the folded name with every run
+// of digits written as its length (a letter) and its digits without leading
+// zeros. `at(i)` is the folded name's unit i.
+template <typename UnitAt>
+void AppendSortKey(size_t size, const UnitAt& at, std::u16string& out) {
+  const auto digit = [&at](size_t i) { return at(i) >= u'0' && at(i) <= u'9'; };
+  for (size_t i = 0; i < size;) {
+    if (!digit(i)) {
+      out += at(i++);
       continue;
     }
     size_t end = i;
-    while (end < folded.size() && folded[end] >= u'0' && folded[end] <= u'9') ++end;
-    while (i + 1 < end && folded[i] == u'0') ++i;
-    key += static_cast<char16_t>(u'A' + (end - i));
-    key.append(folded, i, end - i);
-    i = end;
+    while (end < size && digit(end)) ++end;
+    while (i + 1 < end && at(i) == u'0') ++i;
+    out += static_cast<char16_t>(u'A' + (end - i));
+    for (; i < end; ++i) out += at(i);
   }
-  return key;
+}
+
+void AppendSortKey(std::string_view name, std::u16string& out) {
+  if (IsAscii(name)) {
+    AppendSortKey(
+        name.size(), [name](size_t i) { return static_cast<char16_t>(AsciiLowerChar(name[i])); },
+        out);
+    return;
+  }
+  std::u16string folded;
+  AppendFoldedUtf16(name, folded);
+  AppendSortKey(folded.size(), [&folded](size_t i) { return folded[i]; }, out);
 }
 
 // The classes of a folded name's characters, one a code point.
-void FoldedLetters(std::string_view name, std::vector<uint32_t>& letters) {
+void FoldedLetters(std::string_view name, std::u16string& folded, std::vector<uint32_t>& letters) {
+  static constexpr std::array<uint8_t, 128> kAsciiLetters = [] {
+    std::array<uint8_t, 128> table{};
+    for (uint32_t c = 0; c < 128; ++c) {
+      const uint32_t lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
+      table[c] = static_cast<uint8_t>(LetterOf(lower));
+    }
+    return table;
+  }();
   letters.clear();
   if (IsAscii(name)) {
-    for (const char c : name) letters.push_back(LetterOf(AsciiLowerChar(c)));
+    for (const char c : name) letters.push_back(kAsciiLetters[static_cast<unsigned char>(c)]);
     return;
   }
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(FoldForSearch(name));
-  for (int32_t i = 0; i < text.length();) {
-    const UChar32 c = text.char32At(i);
-    letters.push_back(LetterOf(static_cast<char32_t>(c)));
-    i += U16_LENGTH(c);
+  folded.clear();
+  AppendFoldedUtf16(name, folded);
+  for (size_t i = 0; i < folded.size();) {
+    char32_t c = folded[i++];
+    if (U16_IS_LEAD(c) && i < folded.size() && U16_IS_TRAIL(folded[i])) {
+      c = U16_GET_SUPPLEMENTARY(c, folded[i++]);
+    }
+    letters.push_back(LetterOf(c));
   }
 }
 
+// A list's characters. Grown by a quarter at a time, not doubled: the lists
+// of a large tree are most of the index's memory while it is made.
+class ListText {
+ public:
+  size_t size() const { return text_.size(); }
+  std::string_view view() const { return {text_.data(), text_.size()}; }
+  char& operator[](size_t at) { return text_[at]; }
+  void resize(size_t size) {
+    Reserve(size);
+    text_.resize(size);
+  }
+  void Append(char c) {
+    Reserve(text_.size() + 1);
+    text_.push_back(c);
+  }
+  void Append(std::string_view text) {
+    Reserve(text_.size() + text.size());
+    text_.insert(text_.end(), text.begin(), text.end());
+  }
+  void Release() { std::vector<char>().swap(text_); }
+
+ private:
+  void Reserve(size_t size) {
+    if (size > text_.capacity()) text_.reserve(std::max(size, text_.capacity() * 5 / 4 + 8));
+  }
+  std::vector<char> text_;
+};
+
+// Five bits a character, least significant first; 32 marks "more follows".
+void AppendVarint(ListText& out, uint32_t value) {
+  while (value >= 32) {
+    out.Append(kDigits64[32 | (value & 31)]);
+    value >>= 5;
+  }
+  out.Append(kDigits64[value]);
+}
+
+// The varints of `text` in turn.
+class VarintReader {
+ public:
+  explicit VarintReader(std::string_view text) : text_(text) {}
+  bool Done() const { return at_ == text_.size(); }
+  uint32_t Next() {
+    uint32_t value = 0;
+    for (uint32_t shift = 0;; shift += 5) {
+      const auto digit = static_cast<uint32_t>(kDigitValues[static_cast<unsigned char>(text_[at_++])]);
+      value |= (digit & 31) << shift;
+      if (digit < 32) return value;
+    }
+  }
+
+ private:
+  static constexpr std::array<uint8_t, 256> kDigitValues = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t i = 0; i < kDigits64.size(); ++i) {
+      table[static_cast<unsigned char>(kDigits64[i])] = static_cast<uint8_t>(i);
+    }
+    return table;
+  }();
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
 // The entries of one piece, block by block: the finished blocks, then the
-// differences of the open one, from `open` on.
+// open one from `open` on, as differences or, once they are longer than any
+// bitmap of a block, as the bitmap (six ids a character, not yet encoded).
 struct Posting {
-  std::string text;
+  ListText text;
   uint32_t open = 0;
   uint32_t block = 0;
   uint32_t count = 0;      // ids in the open block
   uint32_t last = 0;       // the last id added
   uint32_t lastBlock = 0;  // the block written last, for the gap
   bool any = false;
+  bool bitmap = false;  // the open block is a bitmap
 };
 
+// The characters of the bitmap of a whole block: no list of a block is
+// longer than this and still written as differences.
+constexpr size_t kBlockBitmapChars = (kBlockSize + 5) / 6;
+
 // The entry lists of all pieces, made from the names in the order of their
-// numbers.
+// numbers, a batch at a time: the batch's pairs of piece and entry are
+// grouped by piece first, so that each list is visited once a batch.
 class PieceLists {
  public:
-  PieceLists() : slots_(kPieces, kNoSlot), seen_(kPieces, false) {}
+  PieceLists() : slots_(kPieces, kNoSlot), stamps_(kPieces, 0) {}
 
   // The last block of every list closed, its size known from `total`.
   void Finish(size_t total) {
     for (Posting& posting : postings_) CloseBlock(posting, total);
   }
-  // The list of a piece; null when no name holds it. Emptied by Release.
-  std::string* ListOf(uint32_t piece) {
-    return slots_[piece] == kNoSlot ? nullptr : &postings_[slots_[piece]].text;
+  // The list of a piece; empty when no name holds it.
+  std::string_view ListOf(uint32_t piece) const {
+    return slots_[piece] == kNoSlot ? std::string_view() : postings_[slots_[piece]].text.view();
+  }
+  bool Holds(uint32_t piece) const { return slots_[piece] != kNoSlot; }
+  void Release(uint32_t piece) {
+    if (slots_[piece] != kNoSlot) postings_[slots_[piece]].text.Release();
   }
 
-  void Touch(uint32_t piece) {
-    if (!seen_[piece]) {
-      seen_[piece] = true;
-      touched_.push_back(piece);
+  // Names with the numbers `first` and on.
+  void AddBatch(const std::vector<std::string_view>& names, uint32_t first) {
+    pairs_.clear();
+    entryEnds_.clear();
+    batchSlots_.clear();
+    for (size_t i = 0; i < names.size(); ++i) {
+      CollectPieces(names[i], first + static_cast<uint32_t>(i) + 1);
+      entryEnds_.push_back(static_cast<uint32_t>(pairs_.size()));
+    }
+    // Each slot's range in `grouped_`, in order of first use.
+    uint32_t at = 0;
+    for (const uint32_t slot : batchSlots_) {
+      const uint32_t count = counts_[slot];
+      counts_[slot] = at;
+      at += count;
+    }
+    grouped_.resize(pairs_.size());
+    size_t pair = 0;
+    for (uint32_t entry = 0; entry < entryEnds_.size(); ++entry) {
+      for (; pair < entryEnds_[entry]; ++pair) grouped_[counts_[pairs_[pair]]++] = entry;
+    }
+    // counts_[slot] is now the end of its range.
+    uint32_t from = 0;
+    for (const uint32_t slot : batchSlots_) {
+      const uint32_t end = counts_[slot];
+      Posting& posting = postings_[slot];
+      for (uint32_t i = from; i < end; ++i) AddId(posting, first + grouped_[i]);
+      counts_[slot] = 0;
+      from = end;
     }
   }
 
-  // The pieces of "^name$", and the name's characters alone.
-  void Add(std::string_view name, uint32_t id) {
-    FoldedLetters(name, letters_);
+ private:
+  // The pieces of "^name$", and the name's characters alone, each once;
+  // `stamp` is the entry's number plus one.
+  void CollectPieces(std::string_view name, uint32_t stamp) {
+    FoldedLetters(name, folded_, letters_);
     letters_.insert(letters_.begin(), kStart);
     letters_.push_back(kEnd);
     for (size_t i = 0; i + 2 < letters_.size(); ++i) {
-      Touch(Piece(letters_[i], letters_[i + 1], letters_[i + 2]));
+      Collect(Piece(letters_[i], letters_[i + 1], letters_[i + 2]), stamp);
     }
-    for (size_t i = 1; i + 1 < letters_.size(); ++i) Touch(Piece(letters_[i], kStart, kStart));
-    if (letters_.size() > 2) Touch(Piece(kStart, letters_[1], kStart));
-    for (const uint32_t piece : touched_) {
-      seen_[piece] = false;
-      if (slots_[piece] == kNoSlot) {
-        slots_[piece] = static_cast<uint32_t>(postings_.size());
-        postings_.emplace_back();
-      }
-      AddId(postings_[slots_[piece]], id);
+    for (size_t i = 1; i + 1 < letters_.size(); ++i) Collect(Piece(letters_[i], kStart, kStart), stamp);
+    if (letters_.size() > 2) Collect(Piece(kStart, letters_[1], kStart), stamp);
+  }
+
+  void Collect(uint32_t piece, uint32_t stamp) {
+    if (stamps_[piece] == stamp) return;
+    stamps_[piece] = stamp;
+    uint32_t slot = slots_[piece];
+    if (slot == kNoSlot) {
+      slot = slots_[piece] = static_cast<uint32_t>(postings_.size());
+      postings_.emplace_back();
+      counts_.push_back(0);
     }
-    touched_.clear();
+    if (counts_[slot]++ == 0) batchSlots_.push_back(slot);
+    pairs_.push_back(slot);
   }
 
   static void AddId(Posting& posting, uint32_t id) {
@@ -223,61 +326,93 @@ class PieceLists {
       posting.last = (block << kBlockBits) - 1;
       posting.open = static_cast<uint32_t>(posting.text.size());
     }
+    ++posting.count;
+    if (posting.bitmap) {
+      SetBit(posting, id);
+      return;
+    }
     AppendVarint(posting.text, id - posting.last - 1);
     posting.last = id;
-    ++posting.count;
+    if (posting.text.size() - posting.open >= kBlockBitmapChars) ToBitmap(posting);
+  }
+
+  static void SetBit(Posting& posting, uint32_t id) {
+    const uint32_t at = id - (posting.block << kBlockBits);
+    posting.text[posting.open + at / 6] |= static_cast<char>(1 << (at % 6));
+  }
+
+  // The open block's differences become its bitmap: from here on the bitmap
+  // is the shorter form whatever the block's size.
+  static void ToBitmap(Posting& posting) {
+    const std::string differences(posting.text.view().substr(posting.open));
+    posting.text.resize(posting.open);
+    posting.text.resize(posting.open + kBlockBitmapChars);
+    VarintReader reader(differences);
+    uint32_t id = (posting.block << kBlockBits) - 1;
+    while (!reader.Done()) {
+      id += reader.Next() + 1;
+      SetBit(posting, id);
+    }
+    posting.bitmap = true;
   }
 
   // The open block goes into the text: gap from the last block written, then
-  // 0 and the count and the differences, or 1 and the bitmap (six ids a
-  // character) when that is shorter.
+  // 0 and the count and the differences, or 1 and the bitmap when that is
+  // shorter.
   static void CloseBlock(Posting& posting, size_t total = 0) {
     if (posting.count == 0) return;
-    const std::string open = posting.text.substr(posting.open);
-    posting.text.resize(posting.open);
     const uint32_t gap = posting.any ? posting.block - posting.lastBlock - 1 : posting.block;
-    AppendVarint(posting.text, gap);
     const size_t first = static_cast<size_t>(posting.block) << kBlockBits;
     // The size of the block is known only at the end; until then a block is
     // full (a later id closed it).
     const size_t size = total == 0 ? kBlockSize : std::min<size_t>(kBlockSize, total - first);
     const size_t bitmapChars = (size + 5) / 6;
-    std::string countText;
-    AppendVarint(countText, posting.count);
-    if (bitmapChars < countText.size() + open.size()) {
-      AppendVarint(posting.text, 1);
-      std::string bits(bitmapChars, 0);
-      size_t id = first - 1;
-      for (size_t at = 0; at < open.size();) {
-        uint32_t value = 0;
-        for (uint32_t shift = 0;; shift += 5) {
-          const auto digit = static_cast<uint32_t>(kDigits64.find(open[at++]));
-          value |= (digit & 31) << shift;
-          if (digit < 32) break;
-        }
-        id += value + 1;
-        bits[(id - first) / 6] |= static_cast<char>(1 << ((id - first) % 6));
+    if (!posting.bitmap) {
+      std::string countText;
+      {
+        ListText count;
+        AppendVarint(count, posting.count);
+        countText = count.view();
       }
+      if (bitmapChars < countText.size() + (posting.text.size() - posting.open)) {
+        ToBitmap(posting);
+      } else {
+        const std::string open(posting.text.view().substr(posting.open));
+        posting.text.resize(posting.open);
+        AppendVarint(posting.text, gap);
+        AppendVarint(posting.text, 0);
+        posting.text.Append(countText);
+        posting.text.Append(open);
+      }
+    }
+    if (posting.bitmap) {
+      std::string bits(posting.text.view().substr(posting.open, bitmapChars));
       for (char& c : bits) c = kDigits64[static_cast<unsigned char>(c)];
-      posting.text += bits;
-    } else {
-      AppendVarint(posting.text, 0);
-      posting.text += countText;
-      posting.text += open;
+      posting.text.resize(posting.open);
+      AppendVarint(posting.text, gap);
+      AppendVarint(posting.text, 1);
+      posting.text.Append(bits);
+      posting.bitmap = false;
     }
     posting.lastBlock = posting.block;
     posting.any = true;
     posting.count = 0;
   }
 
- private:
   // The pieces that occur, in order of first occurrence; slots_ by piece.
   static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
   std::vector<uint32_t> slots_;
-  std::deque<Posting> postings_;
-  std::vector<bool> seen_;
-  std::vector<uint32_t> touched_;
+  std::vector<Posting> postings_;
+  std::vector<uint32_t> stamps_;  // by piece: the last entry that held it, plus one
   std::vector<uint32_t> letters_;
+  std::u16string folded_;
+  // The batch being added: a slot for each pair, the end of each entry's
+  // pairs, the slots used and their counts, the entries grouped by slot.
+  std::vector<uint32_t> pairs_;
+  std::vector<uint32_t> entryEnds_;
+  std::vector<uint32_t> batchSlots_;
+  std::vector<uint32_t> counts_;
+  std::vector<uint32_t> grouped_;
 };
 
 // Names on their way to the lists, made on a thread of their own when the
@@ -294,17 +429,13 @@ class PieceFeeder {
 
   // `name` must live until Finish.
   void Add(std::string_view name) {
-    if (!worker_.joinable()) {
-      lists_.Add(name, next_++);
-      return;
-    }
     batch_.push_back(name);
     if (batch_.size() == kBatch) Hand();
   }
   // Every name added is in the lists.
   void Finish() {
-    if (!worker_.joinable()) return;
     Hand();
+    if (!worker_.joinable()) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
@@ -319,12 +450,22 @@ class PieceFeeder {
 
   void Hand() {
     if (batch_.empty()) return;
+    if (!worker_.joinable()) {
+      AddToLists(batch_);
+      batch_.clear();
+      return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
     waiting_.push_back(std::move(batch_));
     batch_.clear();
     lock.unlock();
     changed_.notify_all();
+  }
+
+  void AddToLists(const std::vector<std::string_view>& batch) {
+    lists_.AddBatch(batch, next_);
+    next_ += static_cast<uint32_t>(batch.size());
   }
 
   void Work() {
@@ -338,7 +479,7 @@ class PieceFeeder {
         waiting_.pop_front();
       }
       changed_.notify_all();
-      for (const std::string_view name : batch) lists_.Add(name, next_++);
+      AddToLists(batch);
     }
   }
 
@@ -508,13 +649,15 @@ class SearchIndexWriter {
 
   // A row of a folder's table, or a sub-folder whose rows follow in place.
   struct Item {
-    std::u16string key;
+    uint32_t keyStart = 0;  // in the frame's keys
+    uint32_t keyLength = 0;
     uint8_t kind = 0;  // 0 file, 1 folder row, 2 the rows below a folder
     size_t index = 0;  // in the folder's files, or the sub-folder's position
   };
   struct Frame {
     size_t position;
     std::string path;
+    std::u16string keys;  // the items' keys, one after the other
     std::vector<Item> items;
     size_t next = 0;
   };
@@ -523,22 +666,32 @@ class SearchIndexWriter {
   // their paths: a sub-folder's rows sort as its name with "/" after it. On
   // equal keys files come before folder rows, in the table's order.
   Frame FrameOf(size_t position, std::string path) {
-    Frame frame{position, std::move(path), {}, 0};
+    Frame frame{position, std::move(path), {}, {}, 0};
     const CFolderNode& folder = folders_[position];
+    const auto add = [&frame](std::string_view name, uint8_t kind, size_t index, bool slash) {
+      const size_t start = frame.keys.size();
+      AppendSortKey(name, frame.keys);
+      if (slash) frame.keys += u'/';
+      frame.items.push_back({static_cast<uint32_t>(start),
+                             static_cast<uint32_t>(frame.keys.size() - start), kind, index});
+    };
     for (const size_t child : order_.ChildrenOf(position)) {
       const CFolderNode& sub = folders_[child];
       if (folderRows_ && !ListedInParent(sub)) continue;
-      std::u16string key = SortKey(sub.Name);
-      if (folderRows_) frame.items.push_back({key, 1, child});
-      key += u'/';
-      frame.items.push_back({std::move(key), 2, child});
+      if (folderRows_) add(sub.Name, 1, child, false);
+      add(sub.Name, 2, child, true);
     }
-    for (size_t i = 0; i < folder.Files.size(); ++i) {
-      frame.items.push_back({SortKey(folder.Files[i].Name), 0, i});
+    for (size_t i = 0; i < folder.Files.size(); ++i) add(folder.Files[i].Name, 0, i, false);
+    const std::u16string_view keys = frame.keys;
+    const auto before = [keys](const Item& a, const Item& b) {
+      const std::u16string_view keyA = keys.substr(a.keyStart, a.keyLength);
+      const std::u16string_view keyB = keys.substr(b.keyStart, b.keyLength);
+      return keyA != keyB ? keyA < keyB : a.kind < b.kind;
+    };
+    // Files listed by name often come in this order already.
+    if (!std::is_sorted(frame.items.begin(), frame.items.end(), before)) {
+      std::stable_sort(frame.items.begin(), frame.items.end(), before);
     }
-    std::stable_sort(frame.items.begin(), frame.items.end(), [](const Item& a, const Item& b) {
-      return a.key != b.key ? a.key < b.key : a.kind < b.kind;
-    });
     return frame;
   }
 
@@ -680,8 +833,8 @@ class SearchIndexWriter {
     lists_.Finish(result_.entries);
     size_t inlineChars = 0;
     for (uint32_t piece = 0; piece < kPieces; ++piece) {
-      const std::string* list = lists_.ListOf(piece);
-      if (list && list->size() <= kOwnFileChars) inlineChars += list->size();
+      const size_t length = lists_.ListOf(piece).size();
+      if (length <= kOwnFileChars) inlineChars += length;
     }
     shards_ = std::max<size_t>(1, std::min<size_t>(kPairs, inlineChars / kShardChars + 1));
     std::vector<std::string> texts(shards_);
@@ -689,25 +842,27 @@ class SearchIndexWriter {
       texts[s] = "tavolinSearch.shard(" + std::to_string(s) + ",{";
     }
     for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
-      std::string* list = lists_.ListOf(piece);
-      if (!list) continue;
+      if (!lists_.Holds(piece)) continue;
+      const std::string_view list = lists_.ListOf(piece);
       std::string& text = texts[ShardOf(piece, shards_)];
       if (!text.ends_with('{')) text += ',';
       text += '"';
       AppendBase36(text, piece);
       text += "\":";
-      if (list->size() > kOwnFileChars) {
-        text += std::to_string(list->size());
+      if (list.size() > kOwnFileChars) {
+        text += std::to_string(list.size());
         if (!own_.empty()) own_ += ',';
         own_ += std::to_string(piece);
-        WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js",
-                  "tavolinSearch.piece(" + std::to_string(piece) + ",\"" + *list + "\");\n");
+        std::string file = "tavolinSearch.piece(" + std::to_string(piece) + ",\"";
+        file += list;
+        file += "\");\n";
+        WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js", file);
       } else {
         text += '"';
-        text += *list;
+        text += list;
         text += '"';
       }
-      std::string().swap(*list);
+      lists_.Release(piece);
     }
     for (size_t s = 0; s < shards_ && !Cancelled(); ++s) {
       texts[s] += "});\n";
@@ -836,28 +991,6 @@ void AppendScriptString(std::string& out, std::string_view text) {
     text.remove_prefix(length);
   }
   out += '"';
-}
-
-std::string FoldForSearch(std::string_view name) {
-  // Ill-formed bytes become U+FFFD as the pages show them, one per sequence.
-  const std::string shown = SanitizeUtf8(name);
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(shown.data(), static_cast<int32_t>(shown.size())));
-  text.toLower(icu::Locale::getRoot());
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  if (U_SUCCESS(status)) {
-    icu::UnicodeString decomposed = nfd->normalize(text, status);
-    if (U_SUCCESS(status)) text = decomposed;
-  }
-  icu::UnicodeString kept;
-  for (int32_t i = 0; i < text.length(); ++i) {
-    const char16_t unit = text.charAt(i);
-    if (unit < 0x0300 || unit > 0x036F) kept.append(unit);
-  }
-  std::string out;
-  kept.toUTF8String(out);
-  return out;
 }
 
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,

@@ -49,10 +49,6 @@ std::string SearchIndexAddressStart(const CProject& project);
 // U+FFFD, as it shows the name; the address encodes the bytes.
 void AppendScriptString(std::string& out, std::string_view text);
 
-// Lower case, accents removed, as the page scripts fold names before they
-// compare them.
-std::string FoldForSearch(std::string_view name);
-
 struct SearchIndexResult {
   bool ok = true;  // false: a file could not be written (reported, run cancelled)
   std::vector<std::string> files;  // full paths of the files in place

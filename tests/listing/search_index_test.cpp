@@ -43,17 +43,6 @@ TEST(SearchIndex, NamesAreDataInAScriptString) {
   }
 }
 
-TEST(SearchIndex, FoldsAsThePageScriptsDo) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"Caf\xC3\xA9.TXT", "cafe.txt"},
-      {"\xC3\x9CN\xC3\x8F" "CODE", "unicode"},
-      {"\xC3\x84rger 2024", "arger 2024"},
-      {"bad\xFF", "bad\xEF\xBF\xBD"},
-      {"Stra\xC3\x9F" "e", "stra\xC3\x9F" "e"},
-  };
-  for (const auto& [name, folded] : cases) EXPECT_EQ(FoldForSearch(name), folded) << name;
-}
-
 // /Photos/ with `count` files, and a.txt in the top folder.
 FolderTree TreeOf(size_t count) {
   FolderTree tree;
