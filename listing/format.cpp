@@ -229,14 +229,28 @@ class LocalOffsetCache {
   // East offset from UTC in seconds at `time`; nullopt when the C library
   // cannot break the time down.
   std::optional<long> OffsetAt(int64_t time) {
+    const std::optional<Span> span = SpanAt(time);
+    if (!span) return std::nullopt;
+    return span->offset;
+  }
+
+  struct Span {
+    int64_t start;  // first second
+    int64_t end;    // first second after the span
+    long offset;
+    bool Contains(int64_t time) const { return time >= start && time < end; }
+  };
+
+  // The span around `time` with one offset.
+  std::optional<Span> SpanAt(int64_t time) {
     RefreshZone();
-    if (last_.Contains(time)) return last_.offset;
+    if (last_.Contains(time)) return last_;
     // Spans are disjoint and sorted by start.
     auto next = std::upper_bound(spans_.begin(), spans_.end(), time,
                                  [](int64_t t, const Span& span) { return t < span.start; });
     if (next != spans_.begin() && std::prev(next)->Contains(time)) {
       last_ = *std::prev(next);
-      return last_.offset;
+      return last_;
     }
     const std::optional<long> offset = AskLibrary(time);
     if (!offset) return std::nullopt;
@@ -249,7 +263,7 @@ class LocalOffsetCache {
     if (next != spans_.end()) span.end = std::min(span.end, next->start);
     spans_.insert(next, span);
     last_ = span;
-    return offset;
+    return span;
   }
 
   // The zone's standard offset (without daylight saving), east of UTC.
@@ -259,12 +273,6 @@ class LocalOffsetCache {
   }
 
  private:
-  struct Span {
-    int64_t start;  // first second
-    int64_t end;    // first second after the span
-    long offset;
-    bool Contains(int64_t time) const { return time >= start && time < end; }
-  };
 
   static constexpr int64_t kStep = 2 * 86400;
   static constexpr int kMaxSteps = 96;  // about half a year each way
@@ -435,6 +443,16 @@ std::string FormatDate(int64_t time, const CProject& project) {
 }
 
 std::optional<long> LocalZoneOffsetAt(int64_t time) { return OffsetCache().OffsetAt(time); }
+
+std::optional<long> ZoneOffsets::At(int64_t time) {
+  if (time >= start_ && time < end_) return offset_;
+  const auto span = OffsetCache().SpanAt(time);
+  if (!span) return std::nullopt;
+  start_ = span->start;
+  end_ = span->end;
+  offset_ = span->offset;
+  return offset_;
+}
 
 std::string StandardZoneOffsetText() {
   DateText out;

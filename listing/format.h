@@ -22,6 +22,18 @@ void PrepareTimeZone();
 // The local zone's offset east of UTC in seconds at `time`, as FormatDate
 // uses it; nullopt when the time cannot be broken down.
 std::optional<long> LocalZoneOffsetAt(int64_t time);
+
+// LocalZoneOffsetAt for the many times of one pass over a tree: the span of
+// the last answer is kept, so a time in it is answered without a call.
+class ZoneOffsets {
+ public:
+  std::optional<long> At(int64_t time);
+
+ private:
+  int64_t start_ = 0;  // the span [start_, end_) has offset_
+  int64_t end_ = 0;
+  long offset_ = 0;
+};
 // The text FormatDate writes after "UTC" in its UTC patterns: +0100.
 std::string StandardZoneOffsetText();
 

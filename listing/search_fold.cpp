@@ -71,11 +71,22 @@ std::optional<std::pair<char32_t, size_t>> CodePointAt(std::string_view text) {
 bool AppendFoldedFromTable(std::string_view name, std::u16string& out) {
   const auto& table = FoldTable();
   const size_t start = out.size();
+  out.reserve(start + name.size());
   while (!name.empty()) {
     const auto c = static_cast<unsigned char>(name.front());
     if (c < 0x80) {
       out += static_cast<char16_t>(AsciiLowerChar(static_cast<char>(c)));
       name.remove_prefix(1);
+      continue;
+    }
+    // Two bytes, as every Latin letter with an accent is written.
+    if (c >= 0xC2 && c < 0xC9 && name.size() >= 2 &&
+        (static_cast<unsigned char>(name[1]) & 0xC0) == 0x80) {
+      const FoldedUnits& folded =
+          table[((c & 0x1F) << 6) | (static_cast<unsigned char>(name[1]) & 0x3F)];
+      if (folded.count == 3) break;
+      out.append(folded.units.data(), folded.count);
+      name.remove_prefix(2);
       continue;
     }
     const auto point = CodePointAt(name);
@@ -87,7 +98,9 @@ bool AppendFoldedFromTable(std::string_view name, std::u16string& out) {
     out.append(folded.units.data(), folded.count);
     name.remove_prefix(point->second);
   }
-  return true;
+  if (name.empty()) return true;
+  out.resize(start);
+  return false;
 }
 
 }  // namespace

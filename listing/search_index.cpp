@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -103,50 +105,59 @@ bool IsAscii(std::string_view name) {
 
 // The key of natural order, added to `out`: the folded name with every run
 // of digits written as its length (a letter) and its digits without leading
-// zeros. `at(i)` is the folded name's unit i.
-template <typename UnitAt>
-void AppendSortKey(size_t size, const UnitAt& at, std::u16string& out) {
-  const auto digit = [&at](size_t i) { return at(i) >= u'0' && at(i) <= u'9'; };
+// zeros. `folded` holds the folded name's units.
+template <typename Units>
+void AppendKeyOf(const Units& folded, std::u16string& out) {
+  const size_t from = out.size();
+  const size_t size = folded.size();
+  // No key is longer than twice its name: each digit run adds one letter.
+  out.resize(from + 2 * size);
+  char16_t* key = out.data() + from;
+  const auto unit = [&folded](size_t i) {
+    const char16_t c = static_cast<char16_t>(folded[i]);
+    return c >= u'A' && c <= u'Z' && sizeof(folded[0]) == 1 ? static_cast<char16_t>(c + 32) : c;
+  };
+  const auto digit = [&folded](size_t i) { return folded[i] >= '0' && folded[i] <= '9'; };
   for (size_t i = 0; i < size;) {
     if (!digit(i)) {
-      out += at(i++);
+      *key++ = unit(i++);
       continue;
     }
     size_t end = i;
     while (end < size && digit(end)) ++end;
-    while (i + 1 < end && at(i) == u'0') ++i;
-    out += static_cast<char16_t>(u'A' + (end - i));
-    for (; i < end; ++i) out += at(i);
+    while (i + 1 < end && folded[i] == '0') ++i;
+    *key++ = static_cast<char16_t>(u'A' + (end - i));
+    for (; i < end; ++i) *key++ = static_cast<char16_t>(folded[i]);
   }
+  out.resize(static_cast<size_t>(key - out.data()));
 }
 
+// The same for a name: ASCII names are folded by lowering their letters.
 void AppendSortKey(std::string_view name, std::u16string& out) {
   if (IsAscii(name)) {
-    AppendSortKey(
-        name.size(), [name](size_t i) { return static_cast<char16_t>(AsciiLowerChar(name[i])); },
-        out);
+    AppendKeyOf(name, out);
     return;
   }
   std::u16string folded;
   AppendFoldedUtf16(name, folded);
-  AppendSortKey(folded.size(), [&folded](size_t i) { return folded[i]; }, out);
+  AppendKeyOf(folded, out);
 }
 
-// The classes of a folded name's characters, one a code point.
-void FoldedLetters(std::string_view name, std::u16string& folded, std::vector<uint32_t>& letters) {
-  static constexpr std::array<uint8_t, 128> kAsciiLetters = [] {
-    std::array<uint8_t, 128> table{};
-    for (uint32_t c = 0; c < 128; ++c) {
-      const uint32_t lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
-      table[c] = static_cast<uint8_t>(LetterOf(lower));
-    }
-    return table;
-  }();
-  letters.clear();
-  if (IsAscii(name)) {
-    for (const char c : name) letters.push_back(kAsciiLetters[static_cast<unsigned char>(c)]);
-    return;
+// The class of each ASCII character, upper case as lower.
+constexpr std::array<uint8_t, 128> kAsciiLetters = [] {
+  std::array<uint8_t, 128> table{};
+  for (uint32_t c = 0; c < 128; ++c) {
+    const uint32_t lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
+    table[c] = static_cast<uint8_t>(LetterOf(lower));
   }
+  return table;
+}();
+
+// The classes of a folded name's characters, one a code point, between the
+// marks of its start and end.
+void FoldedLetters(std::string_view name, std::u16string& folded, std::vector<uint32_t>& letters) {
+  letters.clear();
+  letters.push_back(kStart);
   folded.clear();
   AppendFoldedUtf16(name, folded);
   for (size_t i = 0; i < folded.size();) {
@@ -156,44 +167,67 @@ void FoldedLetters(std::string_view name, std::u16string& folded, std::vector<ui
     }
     letters.push_back(LetterOf(c));
   }
+  letters.push_back(kEnd);
+}
+
+// Five bits a character, least significant first; 32 marks "more follows".
+// Returns the end of what was written.
+constexpr size_t kMostVarintChars = 7;
+char* PutVarint(char* out, uint32_t value) {
+  while (value >= 32) {
+    *out++ = kDigits64[32 | (value & 31)];
+    value >>= 5;
+  }
+  *out++ = kDigits64[value];
+  return out;
 }
 
 // A list's characters. Grown by a quarter at a time, not doubled: the lists
 // of a large tree are most of the index's memory while it is made.
 class ListText {
  public:
-  size_t size() const { return text_.size(); }
-  std::string_view view() const { return {text_.data(), text_.size()}; }
-  char& operator[](size_t at) { return text_[at]; }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  char& operator[](size_t at) { return data_[at]; }
+  // Grows with zeros, or shrinks.
   void resize(size_t size) {
     Reserve(size);
-    text_.resize(size);
-  }
-  void Append(char c) {
-    Reserve(text_.size() + 1);
-    text_.push_back(c);
+    if (size > size_) std::fill(data_.get() + size_, data_.get() + size, '\0');
+    size_ = static_cast<uint32_t>(size);
   }
   void Append(std::string_view text) {
-    Reserve(text_.size() + text.size());
-    text_.insert(text_.end(), text.begin(), text.end());
+    Reserve(size_ + text.size());
+    std::copy(text.begin(), text.end(), data_.get() + size_);
+    size_ += static_cast<uint32_t>(text.size());
   }
-  void Release() { std::vector<char>().swap(text_); }
+  void AppendVarint(uint32_t value) {
+    Reserve(size_ + kMostVarintChars);
+    size_ = static_cast<uint32_t>(PutVarint(data_.get() + size_, value) - data_.get());
+  }
+  void Insert(size_t at, std::string_view text) {
+    Reserve(size_ + text.size());
+    std::copy_backward(data_.get() + at, data_.get() + size_, data_.get() + size_ + text.size());
+    std::copy(text.begin(), text.end(), data_.get() + at);
+    size_ += static_cast<uint32_t>(text.size());
+  }
+  void Release() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
 
  private:
   void Reserve(size_t size) {
-    if (size > text_.capacity()) text_.reserve(std::max(size, text_.capacity() * 5 / 4 + 8));
+    if (size <= capacity_) return;
+    const size_t capacity = std::max<size_t>(size, capacity_ + capacity_ / 4 + 8);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy(data_.get(), data_.get() + size_, data.get());
+    data_ = std::move(data);
+    capacity_ = static_cast<uint32_t>(capacity);
   }
-  std::vector<char> text_;
+  std::unique_ptr<char[]> data_;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
 };
-
-// Five bits a character, least significant first; 32 marks "more follows".
-void AppendVarint(ListText& out, uint32_t value) {
-  while (value >= 32) {
-    out.Append(kDigits64[32 | (value & 31)]);
-    value >>= 5;
-  }
-  out.Append(kDigits64[value]);
-}
 
 // The varints of `text` in turn.
 class VarintReader {
@@ -244,31 +278,55 @@ constexpr size_t kBlockBitmapChars = (kBlockSize + 5) / 6;
 // grouped by piece first, so that each list is visited once a batch.
 class PieceLists {
  public:
-  PieceLists() : slots_(kPieces, kNoSlot), stamps_(kPieces, 0) {}
+  PieceLists() : pieces_(kPieces) {}
 
   // The last block of every list closed, its size known from `total`.
+  // On two threads when the run may use two processors: the last block of a
+  // dense list is made a bitmap here. Each list is closed on its own, so the
+  // lists are the same either way.
   void Finish(size_t total) {
-    for (Posting& posting : postings_) CloseBlock(posting, total);
+    std::atomic<size_t> next = 0;
+    const auto close = [this, total, &next] {
+      for (size_t i = next++; i < postings_.size(); i = next++) CloseBlock(postings_[i], total);
+    };
+    std::optional<std::jthread> other;
+    if (ProcessorsAllowed(2) > 1) other.emplace(close);
+    close();
   }
   // The list of a piece; empty when no name holds it.
   std::string_view ListOf(uint32_t piece) const {
-    return slots_[piece] == kNoSlot ? std::string_view() : postings_[slots_[piece]].text.view();
+    const uint32_t slot = pieces_[piece].slot;
+    return slot == kNoSlot ? std::string_view() : postings_[slot].text.view();
   }
-  bool Holds(uint32_t piece) const { return slots_[piece] != kNoSlot; }
+  bool Holds(uint32_t piece) const { return pieces_[piece].slot != kNoSlot; }
   void Release(uint32_t piece) {
-    if (slots_[piece] != kNoSlot) postings_[slots_[piece]].text.Release();
+    if (Holds(piece)) postings_[pieces_[piece].slot].text.Release();
   }
 
   // Names with the numbers `first` and on.
+  static constexpr size_t kMostInABatch = 1 << 16;  // places in 16 bits
+
   void AddBatch(const std::vector<std::string_view>& names, uint32_t first) {
     pairs_.clear();
     entryEnds_.clear();
     batchSlots_.clear();
-    for (size_t i = 0; i < names.size(); ++i) {
-      CollectPieces(names[i], first + static_cast<uint32_t>(i) + 1);
+    for (auto& entries : withLetter_) entries.clear();
+    for (auto& entries : startingWith_) entries.clear();
+    for (uint32_t entry = 0; entry < names.size(); ++entry) {
+      CollectPieces(names[entry], first + entry + 1, static_cast<uint16_t>(entry));
       entryEnds_.push_back(static_cast<uint32_t>(pairs_.size()));
     }
-    // Each slot's range in `grouped_`, in order of first use.
+    AddThreeLetterPieces(first);
+    for (uint32_t letter = 0; letter < kClasses; ++letter) {
+      AddAll(Piece(letter, kStart, kStart), withLetter_[letter], first);
+      AddAll(Piece(kStart, letter, kStart), startingWith_[letter], first);
+    }
+  }
+
+ private:
+  // The pairs of piece and entry, grouped by piece: each slot's range in
+  // `grouped_`, in order of first use, then the ids of each range.
+  void AddThreeLetterPieces(uint32_t first) {
     uint32_t at = 0;
     for (const uint32_t slot : batchSlots_) {
       const uint32_t count = counts_[slot];
@@ -278,7 +336,7 @@ class PieceLists {
     grouped_.resize(pairs_.size());
     size_t pair = 0;
     for (uint32_t entry = 0; entry < entryEnds_.size(); ++entry) {
-      for (; pair < entryEnds_[entry]; ++pair) grouped_[counts_[pairs_[pair]]++] = entry;
+      for (; pair < entryEnds_[entry]; ++pair) grouped_[counts_[pairs_[pair]]++] = static_cast<uint16_t>(entry);
     }
     // counts_[slot] is now the end of its range.
     uint32_t from = 0;
@@ -291,29 +349,61 @@ class PieceLists {
     }
   }
 
- private:
-  // The pieces of "^name$", and the name's characters alone, each once;
-  // `stamp` is the entry's number plus one.
-  void CollectPieces(std::string_view name, uint32_t stamp) {
-    FoldedLetters(name, folded_, letters_);
-    letters_.insert(letters_.begin(), kStart);
-    letters_.push_back(kEnd);
-    for (size_t i = 0; i + 2 < letters_.size(); ++i) {
-      Collect(Piece(letters_[i], letters_[i + 1], letters_[i + 2]), stamp);
-    }
-    for (size_t i = 1; i + 1 < letters_.size(); ++i) Collect(Piece(letters_[i], kStart, kStart), stamp);
-    if (letters_.size() > 2) Collect(Piece(kStart, letters_[1], kStart), stamp);
+  void AddAll(uint32_t piece, const std::vector<uint16_t>& entries, uint32_t first) {
+    if (entries.empty()) return;
+    Posting& posting = postings_[SlotOf(piece)];
+    for (const uint16_t entry : entries) AddId(posting, first + entry);
   }
 
-  void Collect(uint32_t piece, uint32_t stamp) {
-    if (stamps_[piece] == stamp) return;
-    stamps_[piece] = stamp;
-    uint32_t slot = slots_[piece];
+  uint32_t SlotOf(uint32_t piece) {
+    uint32_t& slot = pieces_[piece].slot;
     if (slot == kNoSlot) {
-      slot = slots_[piece] = static_cast<uint32_t>(postings_.size());
+      slot = static_cast<uint32_t>(postings_.size());
       postings_.emplace_back();
       counts_.push_back(0);
     }
+    return slot;
+  }
+
+  // The pieces of "^name$", each once, and the name's characters alone;
+  // `stamp` is the entry's number plus one, `entry` its place in the batch.
+  void CollectPieces(std::string_view name, uint32_t stamp, uint16_t entry) {
+    if (name.empty()) return;
+    uint64_t letters = 0;
+    const auto add = [this, stamp, &letters](uint32_t a, uint32_t b, uint32_t c) {
+      Collect(Piece(a, b, c), stamp);
+      letters |= uint64_t{1} << b;
+    };
+    uint32_t firstLetter = 0;
+    if (IsAscii(name)) {
+      uint32_t a = kStart;
+      uint32_t b = firstLetter = kAsciiLetters[static_cast<unsigned char>(name[0])];
+      for (size_t i = 1; i < name.size(); ++i) {
+        const uint32_t c = kAsciiLetters[static_cast<unsigned char>(name[i])];
+        add(a, b, c);
+        a = b;
+        b = c;
+      }
+      add(a, b, kEnd);
+    } else {
+      FoldedLetters(name, folded_, letters_);
+      if (letters_.size() == 2) return;  // folded to nothing
+      firstLetter = letters_[1];
+      for (size_t i = 0; i + 2 < letters_.size(); ++i) {
+        add(letters_[i], letters_[i + 1], letters_[i + 2]);
+      }
+    }
+    for (; letters != 0; letters &= letters - 1) {
+      withLetter_[std::countr_zero(letters)].push_back(entry);
+    }
+    startingWith_[firstLetter].push_back(entry);
+  }
+
+  void Collect(uint32_t piece, uint32_t stamp) {
+    PieceState& state = pieces_[piece];
+    if (state.stamp == stamp) return;
+    state.stamp = stamp;
+    const uint32_t slot = state.slot == kNoSlot ? SlotOf(piece) : state.slot;
     if (counts_[slot]++ == 0) batchSlots_.push_back(slot);
     pairs_.push_back(slot);
   }
@@ -331,7 +421,7 @@ class PieceLists {
       SetBit(posting, id);
       return;
     }
-    AppendVarint(posting.text, id - posting.last - 1);
+    posting.text.AppendVarint(id - posting.last - 1);
     posting.last = id;
     if (posting.text.size() - posting.open >= kBlockBitmapChars) ToBitmap(posting);
   }
@@ -367,43 +457,41 @@ class PieceLists {
     // full (a later id closed it).
     const size_t size = total == 0 ? kBlockSize : std::min<size_t>(kBlockSize, total - first);
     const size_t bitmapChars = (size + 5) / 6;
+    std::array<char, 3 * kMostVarintChars> head{};
+    char* end = PutVarint(head.data(), gap);
     if (!posting.bitmap) {
-      std::string countText;
-      {
-        ListText count;
-        AppendVarint(count, posting.count);
-        countText = count.view();
-      }
-      if (bitmapChars < countText.size() + (posting.text.size() - posting.open)) {
+      std::array<char, kMostVarintChars> count{};
+      const size_t countChars = PutVarint(count.data(), posting.count) - count.data();
+      if (bitmapChars < countChars + (posting.text.size() - posting.open)) {
         ToBitmap(posting);
       } else {
-        const std::string open(posting.text.view().substr(posting.open));
-        posting.text.resize(posting.open);
-        AppendVarint(posting.text, gap);
-        AppendVarint(posting.text, 0);
-        posting.text.Append(countText);
-        posting.text.Append(open);
+        end = PutVarint(end, 0);
+        end = std::copy(count.data(), count.data() + countChars, end);
       }
     }
     if (posting.bitmap) {
-      std::string bits(posting.text.view().substr(posting.open, bitmapChars));
-      for (char& c : bits) c = kDigits64[static_cast<unsigned char>(c)];
-      posting.text.resize(posting.open);
-      AppendVarint(posting.text, gap);
-      AppendVarint(posting.text, 1);
-      posting.text.Append(bits);
+      end = PutVarint(end, 1);
+      posting.text.resize(posting.open + bitmapChars);
+      for (size_t at = posting.open; at < posting.text.size(); ++at) {
+        posting.text[at] = kDigits64[static_cast<unsigned char>(posting.text[at])];
+      }
       posting.bitmap = false;
     }
+    posting.text.Insert(posting.open, std::string_view(head.data(), end - head.data()));
     posting.lastBlock = posting.block;
     posting.any = true;
     posting.count = 0;
   }
 
-  // The pieces that occur, in order of first occurrence; slots_ by piece.
+  // By piece: its list in postings_, and the last entry that held it, plus
+  // one.
   static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> slots_;
-  std::vector<Posting> postings_;
-  std::vector<uint32_t> stamps_;  // by piece: the last entry that held it, plus one
+  struct PieceState {
+    uint32_t slot = kNoSlot;
+    uint32_t stamp = 0;
+  };
+  std::vector<PieceState> pieces_;
+  std::vector<Posting> postings_;  // in order of first occurrence
   std::vector<uint32_t> letters_;
   std::u16string folded_;
   // The batch being added: a slot for each pair, the end of each entry's
@@ -412,7 +500,10 @@ class PieceLists {
   std::vector<uint32_t> entryEnds_;
   std::vector<uint32_t> batchSlots_;
   std::vector<uint32_t> counts_;
-  std::vector<uint32_t> grouped_;
+  std::vector<uint16_t> grouped_;
+  // The entries of the batch that hold each letter, that start with it.
+  std::array<std::vector<uint16_t>, kClasses> withLetter_;
+  std::array<std::vector<uint16_t>, kClasses> startingWith_;
 };
 
 // Names on their way to the lists, made on a thread of their own when the
@@ -445,7 +536,9 @@ class PieceFeeder {
   }
 
  private:
-  static constexpr size_t kBatch = 4096;
+  // Small enough that a batch's pairs stay in the processor's cache.
+  static constexpr size_t kBatch = 1024;
+  static_assert(kBatch <= PieceLists::kMostInABatch);
   static constexpr size_t kMostWaiting = 4;
 
   void Hand() {
@@ -638,9 +731,9 @@ class SearchIndexWriter {
     return true;
   }
 
-  std::optional<int64_t> ShownTime(int64_t time) const {
+  std::optional<int64_t> ShownTime(int64_t time) {
     if (utcDates_) return time;
-    const std::optional<long> offset = LocalZoneOffsetAt(time);
+    const std::optional<long> offset = zoneOffsets_.At(time);
     if (!offset) return std::nullopt;
     return time + *offset;
   }
@@ -774,7 +867,7 @@ class SearchIndexWriter {
 
   void AppendShownTime(int64_t time) {
     std::optional<long> offset = 0;
-    if (!utcDates_) offset = LocalZoneOffsetAt(time);
+    if (!utcDates_) offset = zoneOffsets_.At(time);
     if (!offset) {
       entries_ += '-';
       return;
@@ -918,6 +1011,7 @@ class SearchIndexWriter {
   const TreeIndex order_;
   PageOutput output_;
   const bool utcDates_;
+  ZoneOffsets zoneOffsets_;
   const bool folderRows_;
   std::string nameStart_;  // the files' names without their numbers
   std::string pathStart_;
@@ -963,6 +1057,18 @@ void AppendScriptString(std::string& out, std::string_view text) {
   };
   out += '"';
   while (!text.empty()) {
+    // Plain characters in one piece: most names are nothing else.
+    const size_t plain = static_cast<size_t>(
+        std::find_if(text.begin(), text.end(),
+                     [](char c) {
+                       const auto byte = static_cast<unsigned char>(c);
+                       return byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\' ||
+                              byte == '<' || byte == '>' || byte == '&';
+                     }) -
+        text.begin());
+    out.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     const auto c = static_cast<unsigned char>(text.front());
     if (c < 0x80) {
       if (c == '"' || c == '\\') {
