@@ -13,7 +13,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 PageOutput::PageOutput(std::atomic<bool>& cancel, RunReporter& reporter)
-    : cancel_(cancel), reporter_(reporter) {}
+    : cancel_(cancel), reporter_(reporter), reserve_(kFlushSize + kFlushSize / 4) {}
 
 PageOutput::~PageOutput() { file_.Abandon(); }
 
@@ -44,7 +44,7 @@ bool PageOutput::Opened(bool opened, const std::string& path) {
   path_ = path;
   writeError_ = false;
   buffer_.clear();
-  if (buffer_.capacity() < kFlushSize) buffer_.reserve(kFlushSize + kFlushSize / 4);
+  if (buffer_.capacity() < reserve_) buffer_.reserve(reserve_);
   buffer_.append(kByteOrderMark);
   return true;
 }

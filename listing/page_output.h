@@ -51,6 +51,10 @@ class PageOutput {
   // Appends text already converted by WriteText elsewhere.
   bool WriteConverted(std::string_view converted);
 
+  // For files of a few kilobytes: the buffer grows as they need, instead of
+  // being made ready at once for the largest page.
+  void ForSmallFiles() { reserve_ = 0; }
+
   bool IsOpen() const { return textOnly_ || file_.IsOpen(); }
   // A page could not be opened or not be written completely in this run.
   bool Failed() const { return failed_; }
@@ -67,6 +71,7 @@ class PageOutput {
   ReplacingFile file_;
   std::string path_;
   std::string buffer_;
+  size_t reserve_;  // the buffer's size when a page is opened
   bool textOnly_ = false;
   bool writeError_ = false;
   bool failed_ = false;

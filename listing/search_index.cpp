@@ -182,7 +182,7 @@ char* PutVarint(char* out, uint32_t value) {
   return out;
 }
 
-// A list's characters. Grown by a quarter at a time, not doubled: the lists
+// A list's characters. Grown by an eighth at a time, not doubled: the lists
 // of a large tree are most of the index's memory while it is made.
 class ListText {
  public:
@@ -218,7 +218,7 @@ class ListText {
  private:
   void Reserve(size_t size) {
     if (size <= capacity_) return;
-    const size_t capacity = std::max<size_t>(size, capacity_ + capacity_ / 4 + 8);
+    const size_t capacity = std::max<size_t>(size, capacity_ + capacity_ / 8 + 8);
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
     std::copy(data_.get(), data_.get() + size_, data.get());
     data_ = std::move(data);
@@ -278,7 +278,7 @@ constexpr size_t kBlockBitmapChars = (kBlockSize + 5) / 6;
 // grouped by piece first, so that each list is visited once a batch.
 class PieceLists {
  public:
-  PieceLists() : pieces_(kPieces) {}
+  PieceLists() : slots_(kPieces, kNoSlot) {}
 
   // The last block of every list closed, its size known from `total`.
   // On two threads when the run may use two processors: the last block of a
@@ -295,12 +295,12 @@ class PieceLists {
   }
   // The list of a piece; empty when no name holds it.
   std::string_view ListOf(uint32_t piece) const {
-    const uint32_t slot = pieces_[piece].slot;
+    const uint16_t slot = slots_[piece];
     return slot == kNoSlot ? std::string_view() : postings_[slot].text.view();
   }
-  bool Holds(uint32_t piece) const { return pieces_[piece].slot != kNoSlot; }
+  bool Holds(uint32_t piece) const { return slots_[piece] != kNoSlot; }
   void Release(uint32_t piece) {
-    if (Holds(piece)) postings_[pieces_[piece].slot].text.Release();
+    if (Holds(piece)) postings_[slots_[piece]].text.Release();
   }
 
   // Names with the numbers `first` and on.
@@ -355,12 +355,13 @@ class PieceLists {
     for (const uint16_t entry : entries) AddId(posting, first + entry);
   }
 
-  uint32_t SlotOf(uint32_t piece) {
-    uint32_t& slot = pieces_[piece].slot;
+  uint16_t SlotOf(uint32_t piece) {
+    uint16_t& slot = slots_[piece];
     if (slot == kNoSlot) {
-      slot = static_cast<uint32_t>(postings_.size());
+      slot = static_cast<uint16_t>(postings_.size());
       postings_.emplace_back();
       counts_.push_back(0);
+      stamps_.push_back(0);
     }
     return slot;
   }
@@ -400,10 +401,9 @@ class PieceLists {
   }
 
   void Collect(uint32_t piece, uint32_t stamp) {
-    PieceState& state = pieces_[piece];
-    if (state.stamp == stamp) return;
-    state.stamp = stamp;
-    const uint32_t slot = state.slot == kNoSlot ? SlotOf(piece) : state.slot;
+    const uint16_t slot = SlotOf(piece);
+    if (stamps_[slot] == stamp) return;
+    stamps_[slot] = stamp;
     if (counts_[slot]++ == 0) batchSlots_.push_back(slot);
     pairs_.push_back(slot);
   }
@@ -426,9 +426,13 @@ class PieceLists {
     if (posting.text.size() - posting.open >= kBlockBitmapChars) ToBitmap(posting);
   }
 
+  // The bitmap grows as far as its highest id, so the last block of a tree
+  // takes only what it holds.
   static void SetBit(Posting& posting, uint32_t id) {
     const uint32_t at = id - (posting.block << kBlockBits);
-    posting.text[posting.open + at / 6] |= static_cast<char>(1 << (at % 6));
+    const size_t byte = posting.open + at / 6;
+    if (byte >= posting.text.size()) posting.text.resize(byte + 1);
+    posting.text[byte] |= static_cast<char>(1 << (at % 6));
   }
 
   // The open block's differences become its bitmap: from here on the bitmap
@@ -436,7 +440,6 @@ class PieceLists {
   static void ToBitmap(Posting& posting) {
     const std::string differences(posting.text.view().substr(posting.open));
     posting.text.resize(posting.open);
-    posting.text.resize(posting.open + kBlockBitmapChars);
     VarintReader reader(differences);
     uint32_t id = (posting.block << kBlockBits) - 1;
     while (!reader.Done()) {
@@ -483,20 +486,17 @@ class PieceLists {
     posting.count = 0;
   }
 
-  // By piece: its list in postings_, and the last entry that held it, plus
-  // one.
-  static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
-  struct PieceState {
-    uint32_t slot = kNoSlot;
-    uint32_t stamp = 0;
-  };
-  std::vector<PieceState> pieces_;
+  // By piece: its list in postings_ (every piece fits in 16 bits).
+  static constexpr uint16_t kNoSlot = std::numeric_limits<uint16_t>::max();
+  static_assert(kPieces < kNoSlot);
+  std::vector<uint16_t> slots_;
   std::vector<Posting> postings_;  // in order of first occurrence
+  std::vector<uint32_t> stamps_;   // by slot: the last entry that held it, plus one
   std::vector<uint32_t> letters_;
   std::u16string folded_;
   // The batch being added: a slot for each pair, the end of each entry's
   // pairs, the slots used and their counts, the entries grouped by slot.
-  std::vector<uint32_t> pairs_;
+  std::vector<uint16_t> pairs_;
   std::vector<uint32_t> entryEnds_;
   std::vector<uint32_t> batchSlots_;
   std::vector<uint32_t> counts_;
@@ -600,6 +600,7 @@ class SearchIndexWriter {
         utcDates_(project.MISC_DATEFORMAT == "7" || project.MISC_DATEFORMAT == "8" ||
                   project.MISC_DATEFORMAT == "9" || project.MISC_DATEFORMAT == "10"),
         folderRows_(project.TABLE_MODE != 1) {
+    output_.ForSmallFiles();
     nameStart_ = project.OUTPUT_TITLE + ".search";
     pathStart_ = project.OUTPUT_FOLDER + nameStart_;
   }
@@ -930,37 +931,44 @@ class SearchIndexWriter {
       if (length <= kOwnFileChars) inlineChars += length;
     }
     shards_ = std::max<size_t>(1, std::min<size_t>(kPairs, inlineChars / kShardChars + 1));
-    std::vector<std::string> texts(shards_);
-    for (size_t s = 0; s < shards_; ++s) {
-      texts[s] = "tavolinSearch.shard(" + std::to_string(s) + ",{";
-    }
+    // The long lists first, each in a file of its own; then shard by shard,
+    // so that no more than one shard's text is held beside the lists.
+    std::vector<std::pair<uint32_t, size_t>> ownLengths;  // by piece
+    std::vector<std::vector<uint32_t>> members(shards_);
     for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
       if (!lists_.Holds(piece)) continue;
+      members[ShardOf(piece, shards_)].push_back(piece);
       const std::string_view list = lists_.ListOf(piece);
-      std::string& text = texts[ShardOf(piece, shards_)];
-      if (!text.ends_with('{')) text += ',';
-      text += '"';
-      AppendBase36(text, piece);
-      text += "\":";
-      if (list.size() > kOwnFileChars) {
-        text += std::to_string(list.size());
-        if (!own_.empty()) own_ += ',';
-        own_ += std::to_string(piece);
-        std::string file = "tavolinSearch.piece(" + std::to_string(piece) + ",\"";
-        file += list;
-        file += "\");\n";
-        WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js", file);
-      } else {
-        text += '"';
-        text += list;
-        text += '"';
-      }
+      if (list.size() <= kOwnFileChars) continue;
+      ownLengths.emplace_back(piece, list.size());
+      if (!own_.empty()) own_ += ',';
+      own_ += std::to_string(piece);
+      std::string file = "tavolinSearch.piece(" + std::to_string(piece) + ",\"";
+      file += list;
+      file += "\");\n";
+      WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js", file);
       lists_.Release(piece);
     }
     for (size_t s = 0; s < shards_ && !Cancelled(); ++s) {
-      texts[s] += "});\n";
-      WriteFile(pathStart_ + "-t" + std::to_string(s) + ".js", texts[s]);
-      std::string().swap(texts[s]);
+      std::string text = "tavolinSearch.shard(" + std::to_string(s) + ",{";
+      for (const uint32_t piece : members[s]) {
+        if (!text.ends_with('{')) text += ',';
+        text += '"';
+        AppendBase36(text, piece);
+        text += "\":";
+        const auto own = std::lower_bound(ownLengths.begin(), ownLengths.end(),
+                                          std::pair<uint32_t, size_t>(piece, 0));
+        if (own != ownLengths.end() && own->first == piece) {
+          text += std::to_string(own->second);
+        } else {
+          text += '"';
+          text += lists_.ListOf(piece);
+          text += '"';
+          lists_.Release(piece);
+        }
+      }
+      text += "});\n";
+      WriteFile(pathStart_ + "-t" + std::to_string(s) + ".js", text);
     }
   }
 

@@ -138,6 +138,9 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   if (SearchOn(project_)) {
     search = WriteSearchIndex(project_, tree, Cancel, reporter_, folders_->Main());
     if (!search.ok) outcome.PagesFailed = true;
+    // The index's lists are freed: the pages' memory comes on top of the
+    // tree alone.
+    ReturnFreedMemory();
   }
   if (folders_->Main() >= 0) {
     WrittenOutput planned = writer.Planned();
