@@ -71,36 +71,40 @@ std::optional<std::pair<char32_t, size_t>> CodePointAt(std::string_view text) {
 bool AppendFoldedFromTable(std::string_view name, std::u16string& out) {
   const auto& table = FoldTable();
   const size_t start = out.size();
-  out.reserve(start + name.size());
-  while (!name.empty()) {
-    const auto c = static_cast<unsigned char>(name.front());
+  // No code point below the table's end folds to more units than its bytes.
+  out.resize(start + name.size());
+  char16_t* folded = out.data() + start;
+  size_t at = 0;
+  while (at < name.size()) {
+    const auto c = static_cast<unsigned char>(name[at]);
     if (c < 0x80) {
-      out += static_cast<char16_t>(AsciiLowerChar(static_cast<char>(c)));
-      name.remove_prefix(1);
+      *folded++ = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      ++at;
       continue;
     }
+    char32_t point = 0;
+    size_t length = 2;
     // Two bytes, as every Latin letter with an accent is written.
-    if (c >= 0xC2 && c < 0xC9 && name.size() >= 2 &&
-        (static_cast<unsigned char>(name[1]) & 0xC0) == 0x80) {
-      const FoldedUnits& folded =
-          table[((c & 0x1F) << 6) | (static_cast<unsigned char>(name[1]) & 0x3F)];
-      if (folded.count == 3) break;
-      out.append(folded.units.data(), folded.count);
-      name.remove_prefix(2);
-      continue;
+    if (c >= 0xC2 && c < 0xC9 && at + 1 < name.size() &&
+        (static_cast<unsigned char>(name[at + 1]) & 0xC0) == 0x80) {
+      point = ((c & 0x1F) << 6) | (static_cast<unsigned char>(name[at + 1]) & 0x3F);
+    } else {
+      const auto sequence = CodePointAt(name.substr(at));
+      if (!sequence || sequence->first >= kTableEnd) break;
+      point = sequence->first;
+      length = sequence->second;
     }
-    const auto point = CodePointAt(name);
-    if (!point || point->first >= kTableEnd || table[point->first].count == 3) {
-      out.resize(start);
-      return false;
-    }
-    const FoldedUnits& folded = table[point->first];
-    out.append(folded.units.data(), folded.count);
-    name.remove_prefix(point->second);
+    const FoldedUnits& units = table[point];
+    if (units.count == 3 || units.count > length) break;
+    folded = std::copy(units.units.data(), units.units.data() + units.count, folded);
+    at += length;
   }
-  if (name.empty()) return true;
-  out.resize(start);
-  return false;
+  if (at < name.size()) {
+    out.resize(start);
+    return false;
+  }
+  out.resize(static_cast<size_t>(folded - out.data()));
+  return true;
 }
 
 }  // namespace

@@ -182,6 +182,12 @@ char* PutVarint(char* out, uint32_t value) {
   return out;
 }
 
+constexpr size_t VarintLength(uint32_t value) {
+  size_t length = 1;
+  for (; value >= 32; value >>= 5) ++length;
+  return length;
+}
+
 // A list's characters. Grown by an eighth at a time, not doubled: the lists
 // of a large tree are most of the index's memory while it is made.
 class ListText {
@@ -199,6 +205,13 @@ class ListText {
     Reserve(size_ + text.size());
     std::copy(text.begin(), text.end(), data_.get() + size_);
     size_ += static_cast<uint32_t>(text.size());
+  }
+  // `count` more characters, to be written through the pointer.
+  char* Extend(size_t count) {
+    Reserve(size_ + count);
+    const size_t at = size_;
+    size_ += static_cast<uint32_t>(count);
+    return data_.get() + at;
   }
   void AppendVarint(uint32_t value) {
     Reserve(size_ + kMostVarintChars);
@@ -342,8 +355,7 @@ class PieceLists {
     uint32_t from = 0;
     for (const uint32_t slot : batchSlots_) {
       const uint32_t end = counts_[slot];
-      Posting& posting = postings_[slot];
-      for (uint32_t i = from; i < end; ++i) AddId(posting, first + grouped_[i]);
+      AddIds(postings_[slot], first, &grouped_[from], end - from);
       counts_[slot] = 0;
       from = end;
     }
@@ -351,8 +363,7 @@ class PieceLists {
 
   void AddAll(uint32_t piece, const std::vector<uint16_t>& entries, uint32_t first) {
     if (entries.empty()) return;
-    Posting& posting = postings_[SlotOf(piece)];
-    for (const uint16_t entry : entries) AddId(posting, first + entry);
+    AddIds(postings_[SlotOf(piece)], first, entries.data(), entries.size());
   }
 
   uint16_t SlotOf(uint32_t piece) {
@@ -408,21 +419,41 @@ class PieceLists {
     pairs_.push_back(slot);
   }
 
-  static void AddId(Posting& posting, uint32_t id) {
-    const uint32_t block = id >> kBlockBits;
+  // The ids `first` + each of `entries`, ascending, all in one block: a
+  // batch never spans two.
+  static void AddIds(Posting& posting, uint32_t first, const uint16_t* entries, size_t count) {
+    const uint32_t block = (first + entries[0]) >> kBlockBits;
     if (posting.count > 0 && block != posting.block) CloseBlock(posting);
     if (posting.count == 0) {
       posting.block = block;
       posting.last = (block << kBlockBits) - 1;
       posting.open = static_cast<uint32_t>(posting.text.size());
     }
-    ++posting.count;
+    posting.count += static_cast<uint32_t>(count);
+    const uint32_t start = block << kBlockBits;
     if (posting.bitmap) {
-      SetBit(posting, id);
+      const size_t end = posting.open + (first + entries[count - 1] - start) / 6 + 1;
+      if (end > posting.text.size()) posting.text.resize(end);
+      char* bits = &posting.text[posting.open];
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t at = first + entries[i] - start;
+        bits[at / 6] |= static_cast<char>(1 << (at % 6));
+      }
       return;
     }
-    posting.text.AppendVarint(id - posting.last - 1);
-    posting.last = id;
+    size_t length = 0;
+    uint32_t last = posting.last;
+    for (size_t i = 0; i < count; ++i) {
+      length += VarintLength(first + entries[i] - last - 1);
+      last = first + entries[i];
+    }
+    char* out = posting.text.Extend(length);
+    last = posting.last;
+    for (size_t i = 0; i < count; ++i) {
+      out = PutVarint(out, first + entries[i] - last - 1);
+      last = first + entries[i];
+    }
+    posting.last = last;
     if (posting.text.size() - posting.open >= kBlockBitmapChars) ToBitmap(posting);
   }
 
@@ -538,7 +569,7 @@ class PieceFeeder {
  private:
   // Small enough that a batch's pairs stay in the processor's cache.
   static constexpr size_t kBatch = 1024;
-  static_assert(kBatch <= PieceLists::kMostInABatch);
+  static_assert(kBatch <= PieceLists::kMostInABatch && kBlockSize % kBatch == 0);
   static constexpr size_t kMostWaiting = 4;
 
   void Hand() {
