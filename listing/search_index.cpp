@@ -282,16 +282,15 @@ struct Posting {
   bool bitmap = false;  // the open block is a bitmap
 };
 
-// The characters of the bitmap of a whole block: no list of a block is
-// longer than this and still written as differences.
-constexpr size_t kBlockBitmapChars = (kBlockSize + 5) / 6;
 
 // The entry lists of all pieces, made from the names in the order of their
 // numbers, a batch at a time: the batch's pairs of piece and entry are
 // grouped by piece first, so that each list is visited once a batch.
 class PieceLists {
  public:
-  PieceLists() : slots_(kPieces, kNoSlot) {}
+  // `most`: no fewer entries than the names that will be added. It makes
+  // the size of the last block known early.
+  explicit PieceLists(size_t most) : most_(most), slots_(kPieces, kNoSlot) {}
 
   // The last block of every list closed, its size known from `total`.
   // On two threads when the run may use two processors: the last block of a
@@ -421,7 +420,7 @@ class PieceLists {
 
   // The ids `first` + each of `entries`, ascending, all in one block: a
   // batch never spans two.
-  static void AddIds(Posting& posting, uint32_t first, const uint16_t* entries, size_t count) {
+  void AddIds(Posting& posting, uint32_t first, const uint16_t* entries, size_t count) const {
     const uint32_t block = (first + entries[0]) >> kBlockBits;
     if (posting.count > 0 && block != posting.block) CloseBlock(posting);
     if (posting.count == 0) {
@@ -454,7 +453,16 @@ class PieceLists {
       last = first + entries[i];
     }
     posting.last = last;
-    if (posting.text.size() - posting.open >= kBlockBitmapChars) ToBitmap(posting);
+    if (posting.text.size() - posting.open >= MostDifferenceChars(block)) ToBitmap(posting);
+  }
+
+  // No list of a block is longer than the block's bitmap and still written
+  // as differences: from there on, whatever else the block holds, its bitmap
+  // is the shorter. A block is taken as long as it may be, so the bitmap is
+  // never chosen too early.
+  size_t MostDifferenceChars(uint32_t block) const {
+    const size_t start = static_cast<size_t>(block) << kBlockBits;
+    return (std::min<size_t>(kBlockSize, std::max(most_, start + 1) - start) + 5) / 6;
   }
 
   // The bitmap grows as far as its highest id, so the last block of a tree
@@ -517,6 +525,7 @@ class PieceLists {
     posting.count = 0;
   }
 
+  size_t most_;
   // By piece: its list in postings_ (every piece fits in 16 bits).
   static constexpr uint16_t kNoSlot = std::numeric_limits<uint16_t>::max();
   static_assert(kPieces < kNoSlot);
@@ -639,8 +648,9 @@ class SearchIndexWriter {
   SearchIndexResult Write() {
     fingerprint_ = Fingerprint();
     if (KeptAsItIs()) return std::move(result_);
+    lists_.emplace(EntriesAtMost());
     {
-      PieceFeeder feeder(lists_);
+      PieceFeeder feeder(*lists_);
       feeder_ = &feeder;
       Walk();
       feeder.Finish();
@@ -852,6 +862,17 @@ class SearchIndexWriter {
     }
   }
 
+  // Every file and, with folder rows, every sub-folder of every folder: no
+  // fewer than the entries the walk adds.
+  size_t EntriesAtMost() const {
+    size_t most = 0;
+    for (size_t position = 0; position < folders_.size(); ++position) {
+      most += folders_[position].Files.size();
+      if (folderRows_) most += order_.ChildrenOf(position).size();
+    }
+    return most;
+  }
+
   // A folder's size in its parent's table; -1 when the table shows <DIR>.
   int64_t FolderSize(const CFolderNode& folder) const {
     if (project_.MISC_FOLDERSIZE != "Y") return -1;
@@ -955,10 +976,10 @@ class SearchIndexWriter {
   // the list in a file of its own as a number}, pieces in base 36. The
   // lengths let a query read the rarest pieces first.
   void WritePieces() {
-    lists_.Finish(result_.entries);
+    lists_->Finish(result_.entries);
     size_t inlineChars = 0;
     for (uint32_t piece = 0; piece < kPieces; ++piece) {
-      const size_t length = lists_.ListOf(piece).size();
+      const size_t length = lists_->ListOf(piece).size();
       if (length <= kOwnFileChars) inlineChars += length;
     }
     shards_ = std::max<size_t>(1, std::min<size_t>(kPairs, inlineChars / kShardChars + 1));
@@ -967,9 +988,9 @@ class SearchIndexWriter {
     std::vector<std::pair<uint32_t, size_t>> ownLengths;  // by piece
     std::vector<std::vector<uint32_t>> members(shards_);
     for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
-      if (!lists_.Holds(piece)) continue;
+      if (!lists_->Holds(piece)) continue;
       members[ShardOf(piece, shards_)].push_back(piece);
-      const std::string_view list = lists_.ListOf(piece);
+      const std::string_view list = lists_->ListOf(piece);
       if (list.size() <= kOwnFileChars) continue;
       ownLengths.emplace_back(piece, list.size());
       if (!own_.empty()) own_ += ',';
@@ -978,7 +999,7 @@ class SearchIndexWriter {
       file += list;
       file += "\");\n";
       WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js", file);
-      lists_.Release(piece);
+      lists_->Release(piece);
     }
     for (size_t s = 0; s < shards_ && !Cancelled(); ++s) {
       std::string text = "tavolinSearch.shard(" + std::to_string(s) + ",{";
@@ -993,9 +1014,9 @@ class SearchIndexWriter {
           text += std::to_string(own->second);
         } else {
           text += '"';
-          text += lists_.ListOf(piece);
+          text += lists_->ListOf(piece);
           text += '"';
-          lists_.Release(piece);
+          lists_->Release(piece);
         }
       }
       text += "});\n";
@@ -1064,7 +1085,7 @@ class SearchIndexWriter {
   int64_t previousTime_ = 0;
   size_t parts_ = 0;
 
-  PieceLists lists_;
+  std::optional<PieceLists> lists_;
   PieceFeeder* feeder_ = nullptr;
   std::string literal_;
   size_t shards_ = 1;
