@@ -152,10 +152,15 @@ std::string PageWriter::Head(std::string_view title, std::string_view base) {
 
 std::string_view PageWriter::BodyStart() const { return modern_ ? kModernBodyStart : kBodyStart; }
 
+// The same on every page: made once a writer, ready as the page holds it.
 void PageWriter::WritePageEnd() {
-  if (filterSort_) output_.WriteText(FilterSortScript(environment_.LanguageId));
-  if (SearchOn(project_)) output_.WriteText(SearchScript(project_, environment_.LanguageId));
-  output_.WriteText(kPageEnd);
+  if (pageEnd_.empty()) {
+    if (filterSort_) pageEnd_ += FilterSortScript(environment_.LanguageId);
+    if (SearchOn(project_)) pageEnd_ += SearchScript(project_, environment_.LanguageId);
+    pageEnd_ += kPageEnd;
+    pageEnd_ = PageLines(std::move(pageEnd_));
+  }
+  output_.WriteConverted(pageEnd_);
 }
 
 }  // namespace tavolin
