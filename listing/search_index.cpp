@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -669,15 +670,26 @@ class SearchIndexWriter {
   // the tree as the index shows them, the folders' paths and addresses, the
   // project's codes in the head, the format.
   std::string Fingerprint() {
+    // Eight bytes at a time; every field ends with a word of its last bytes
+    // and their count, so "ab", "c" and "a", "bc" differ.
     uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](std::string_view bytes) {
-      for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-      hash = (hash ^ 0xFF) * 1099511628211ull;  // ends every field
+    const auto word = [&hash](uint64_t value) {
+      hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+      hash ^= hash >> 29;
     };
-    const auto number = [&mix](int64_t value) {
-      mix(std::string_view(reinterpret_cast<const char*>(&value), sizeof(value)));
+    const auto mix = [&word](std::string_view bytes) {
+      size_t at = 0;
+      for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t value = 0;
+        std::memcpy(&value, bytes.data() + at, 8);
+        word(value);
+      }
+      uint64_t tail = 0;
+      for (; at < bytes.size(); ++at) tail = (tail << 8) | static_cast<unsigned char>(bytes[at]);
+      word(tail | (uint64_t{bytes.size() % 8} << 56));
     };
-    mix("2");
+    const auto number = [&word](int64_t value) { word(static_cast<uint64_t>(value)); };
+    mix("3");
     for (const size_t constant :
          {kSearchPartEntries, kOwnFileChars, kShardChars, static_cast<size_t>(kBlockBits)}) {
       number(static_cast<int64_t>(constant));
