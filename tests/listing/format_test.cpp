@@ -209,6 +209,23 @@ TEST(FormatDate, AgreesWithLibraryAcrossDaylightSavingChanges) {
   }
 }
 
+// The kept span of one pass over a tree answers as the library does, times
+// in turn on both sides of each change, near and far.
+TEST(ZoneOffsets, AgreeWithTheLibraryAcrossChanges) {
+  for (const char* name : {"CET-1CEST,M3.5.0,M10.5.0/3", "Australia/Lord_Howe"}) {
+    ScopedTimeZone zone(name);
+    ZoneOffsets offsets;
+    for (const int64_t time : {1679792399LL, 1679792400LL, 1679792399LL, 1698541199LL,
+                               1698541200LL, 1680359399LL, 1680359400LL, -1LL, 0LL,
+                               4102444800LL, 1679792400LL}) {
+      const time_t value = static_cast<time_t>(time);
+      struct tm parts {};
+      ASSERT_NE(localtime_r(&value, &parts), nullptr);
+      EXPECT_EQ(offsets.At(time), parts.tm_gmtoff) << name << " " << time;
+    }
+  }
+}
+
 TEST(FormatDate, FollowsAChangedZone) {
   const CProject project = ProjectWith("", "KB", "2");
   {
