@@ -454,7 +454,8 @@ class PieceLists {
       last = first + entries[i];
     }
     posting.last = last;
-    if (posting.text.size() - posting.open >= MostDifferenceChars(block)) ToBitmap(posting);
+    const size_t most = MostDifferenceChars(block);
+    if (posting.text.size() - posting.open >= most) ToBitmap(posting, most);
   }
 
   // No list of a block is longer than the block's bitmap and still written
@@ -466,25 +467,19 @@ class PieceLists {
     return (std::min<size_t>(kBlockSize, std::max(most_, start + 1) - start) + 5) / 6;
   }
 
-  // The bitmap grows as far as its highest id, so the last block of a tree
-  // takes only what it holds.
-  static void SetBit(Posting& posting, uint32_t id) {
-    const uint32_t at = id - (posting.block << kBlockBits);
-    const size_t byte = posting.open + at / 6;
-    if (byte >= posting.text.size()) posting.text.resize(byte + 1);
-    posting.text[byte] |= static_cast<char>(1 << (at % 6));
-  }
-
-  // The open block's differences become its bitmap: from here on the bitmap
-  // is the shorter form whatever the block's size.
-  static void ToBitmap(Posting& posting) {
+  // The open block's differences become its bitmap of `chars` characters,
+  // as many as the block may need: from here on the bitmap is the shorter
+  // form whatever the block's size.
+  static void ToBitmap(Posting& posting, size_t chars) {
     const std::string differences(posting.text.view().substr(posting.open));
     posting.text.resize(posting.open);
+    posting.text.resize(posting.open + chars);
+    char* bits = &posting.text[posting.open];
     VarintReader reader(differences);
-    uint32_t id = (posting.block << kBlockBits) - 1;
+    uint32_t at = std::numeric_limits<uint32_t>::max();  // before the block's first id
     while (!reader.Done()) {
-      id += reader.Next() + 1;
-      SetBit(posting, id);
+      at += reader.Next() + 1;
+      bits[at / 6] |= static_cast<char>(1 << (at % 6));
     }
     posting.bitmap = true;
   }
@@ -506,7 +501,7 @@ class PieceLists {
       std::array<char, kMostVarintChars> count{};
       const size_t countChars = PutVarint(count.data(), posting.count) - count.data();
       if (bitmapChars < countChars + (posting.text.size() - posting.open)) {
-        ToBitmap(posting);
+        ToBitmap(posting, bitmapChars);
       } else {
         end = PutVarint(end, 0);
         end = std::copy(count.data(), count.data() + countChars, end);
