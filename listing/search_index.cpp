@@ -183,12 +183,6 @@ char* PutVarint(char* out, uint32_t value) {
   return out;
 }
 
-constexpr size_t VarintLength(uint32_t value) {
-  size_t length = 1;
-  for (; value >= 32; value >>= 5) ++length;
-  return length;
-}
-
 // A list's characters. Grown by an eighth at a time, not doubled: the lists
 // of a large tree are most of the index's memory while it is made.
 class ListText {
@@ -206,13 +200,6 @@ class ListText {
     Reserve(size_ + text.size());
     std::copy(text.begin(), text.end(), data_.get() + size_);
     size_ += static_cast<uint32_t>(text.size());
-  }
-  // `count` more characters, to be written through the pointer.
-  char* Extend(size_t count) {
-    Reserve(size_ + count);
-    const size_t at = size_;
-    size_ += static_cast<uint32_t>(count);
-    return data_.get() + at;
   }
   void AppendVarint(uint32_t value) {
     Reserve(size_ + kMostVarintChars);
@@ -441,17 +428,17 @@ class PieceLists {
       }
       return;
     }
-    size_t length = 0;
+    // Made on the stack a piece at a time, then added at their exact length.
+    constexpr size_t kPiece = 256;
+    std::array<char, kPiece * kMostVarintChars> differences;
     uint32_t last = posting.last;
-    for (size_t i = 0; i < count; ++i) {
-      length += VarintLength(first + entries[i] - last - 1);
-      last = first + entries[i];
-    }
-    char* out = posting.text.Extend(length);
-    last = posting.last;
-    for (size_t i = 0; i < count; ++i) {
-      out = PutVarint(out, first + entries[i] - last - 1);
-      last = first + entries[i];
+    for (size_t from = 0; from < count; from += kPiece) {
+      char* out = differences.data();
+      for (size_t i = from; i < std::min(count, from + kPiece); ++i) {
+        out = PutVarint(out, first + entries[i] - last - 1);
+        last = first + entries[i];
+      }
+      posting.text.Append(std::string_view(differences.data(), out - differences.data()));
     }
     posting.last = last;
     const size_t most = MostDifferenceChars(block);
