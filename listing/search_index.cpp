@@ -75,23 +75,27 @@ uint32_t ShardOf(uint32_t piece, size_t shards) {
   return static_cast<uint32_t>((pair * 2654435761u) % static_cast<uint32_t>(shards));
 }
 
-void AppendBase36(std::string& out, uint64_t value) {
+// Writes `value` in base 36 at `out` (at most 13 characters); returns the
+// end.
+char* PutBase36(char* out, uint64_t value) {
   std::array<char, 16> digits;
   size_t at = digits.size();
   do {
     digits[--at] = "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
     value /= 36;
   } while (value != 0);
-  out.append(digits.data() + at, digits.size() - at);
+  return std::copy(digits.data() + at, digits.data() + digits.size(), out);
 }
 
-void AppendSigned36(std::string& out, int64_t value) {
-  if (value < 0) {
-    out += '-';
-    AppendBase36(out, 0 - static_cast<uint64_t>(value));
-  } else {
-    AppendBase36(out, static_cast<uint64_t>(value));
-  }
+char* PutSigned36(char* out, int64_t value) {
+  if (value >= 0) return PutBase36(out, static_cast<uint64_t>(value));
+  *out++ = '-';
+  return PutBase36(out, 0 - static_cast<uint64_t>(value));
+}
+
+void AppendBase36(std::string& out, uint64_t value) {
+  std::array<char, 16> digits;
+  out.append(digits.data(), PutBase36(digits.data(), value));
 }
 
 bool IsDigits(std::string_view text) {
@@ -884,44 +888,49 @@ class SearchIndexWriter {
                 int64_t time, uint64_t ownId) {
     if (partEntries_ == kSearchPartEntries) FinishPart();
     const size_t record = FolderRecord(position, path);
-    entries_ += partEntries_ == 0 ? "\n[\"" : ",\"";
-    AppendBase36(entries_, record);
-    entries_ += ' ';
-    AppendSigned36(entries_, size);
-    entries_ += ' ';
-    AppendShownTime(time);
-    entries_ += ' ';
+    // The numbers on the stack, then the text in one piece.
+    std::array<char, 96> fields;
+    char* out = fields.data();
+    const std::string_view start = partEntries_ == 0 ? "\n[\"" : ",\"";
+    out = std::copy(start.begin(), start.end(), out);
+    out = PutBase36(out, record);
+    *out++ = ' ';
+    out = PutSigned36(out, size);
+    *out++ = ' ';
+    out = PutShownTime(out, time);
+    *out++ = ' ';
     size_t shared = 0;
     while (shared < name.size() && shared < previousName_.size() &&
            name[shared] == previousName_[shared] &&
            static_cast<unsigned char>(name[shared]) < 0x80) {
       ++shared;
     }
-    AppendBase36(entries_, shared);
+    out = PutBase36(out, shared);
     if (ownId != 0) {
-      entries_ += ' ';
-      AppendBase36(entries_, ownId);
+      *out++ = ' ';
+      out = PutBase36(out, ownId);
     }
-    entries_ += '|';
-    literal_.clear();
-    AppendScriptString(literal_, name.substr(shared));
-    entries_.append(literal_, 1, literal_.size() - 1);
+    *out++ = '|';
+    entries_.append(fields.data(), out);
+    AppendScriptText(entries_, name.substr(shared));
+    entries_ += '"';
     previousName_.assign(name);
     ++partEntries_;
     feeder_->Add(name);
     ++result_.entries;
   }
 
-  void AppendShownTime(int64_t time) {
+  char* PutShownTime(char* out, int64_t time) {
     std::optional<long> offset = 0;
     if (!utcDates_) offset = zoneOffsets_.At(time);
     if (!offset) {
-      entries_ += '-';
-      return;
+      *out++ = '-';
+      return out;
     }
     const int64_t shown = time + *offset;
-    AppendSigned36(entries_, shown - previousTime_);
+    out = PutSigned36(out, shown - previousTime_);
     previousTime_ = shown;
+    return out;
   }
 
   // The index of the folder's record in the part being made, added when new:
@@ -1081,7 +1090,6 @@ class SearchIndexWriter {
 
   std::optional<PieceLists> lists_;
   PieceFeeder* feeder_ = nullptr;
-  std::string literal_;
   size_t shards_ = 1;
   std::string fingerprint_;
   std::string own_;  // the pieces with a file of their own
@@ -1101,6 +1109,12 @@ std::string SearchIndexAddressStart(const CProject& project) {
 }
 
 void AppendScriptString(std::string& out, std::string_view text) {
+  out += '"';
+  AppendScriptText(out, text);
+  out += '"';
+}
+
+void AppendScriptText(std::string& out, std::string_view text) {
   constexpr std::string_view kHex = "0123456789abcdef";
   const auto escape = [&out, kHex](unsigned value) {
     out += "\\u";
@@ -1109,7 +1123,6 @@ void AppendScriptString(std::string& out, std::string_view text) {
     out += kHex[(value >> 4) & 0xF];
     out += kHex[value & 0xF];
   };
-  out += '"';
   while (!text.empty()) {
     // Plain characters in one piece: most names are nothing else.
     const size_t plain = static_cast<size_t>(
@@ -1150,7 +1163,6 @@ void AppendScriptString(std::string& out, std::string_view text) {
     }
     text.remove_prefix(length);
   }
-  out += '"';
 }
 
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,

@@ -48,6 +48,8 @@ std::string SearchIndexAddressStart(const CProject& project);
 // further byte of it U+DD00 + byte. The page shows the sequence as one
 // U+FFFD, as it shows the name; the address encodes the bytes.
 void AppendScriptString(std::string& out, std::string_view text);
+// The same without the quotes.
+void AppendScriptText(std::string& out, std::string_view text);
 
 struct SearchIndexResult {
   bool ok = true;  // false: a file could not be written (reported, run cancelled)
