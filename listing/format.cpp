@@ -273,7 +273,6 @@ class LocalOffsetCache {
   }
 
  private:
-
   static constexpr int64_t kStep = 2 * 86400;
   static constexpr int kMaxSteps = 96;  // about half a year each way
   static constexpr size_t kMaxSpans = 512;

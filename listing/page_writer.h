@@ -216,7 +216,7 @@ class PageWriter {
   // page lines (CR LF); made with the first folder page.
   std::string folderHeadStart_;
   std::string folderHeadEnd_;
-  std::string pageEnd_;  // the scripts and the end of every page
+  std::string pageEnd_;      // the scripts and the end of every page
   std::string headingPart_;  // a heading is written in parts, one after another
   // The modern look's links to the folders above the one being written, each
   // followed by " / ", from the top; the positions of the folders linked,

@@ -205,10 +205,6 @@ class ListText {
     std::copy(text.begin(), text.end(), data_.get() + size_);
     size_ += static_cast<uint32_t>(text.size());
   }
-  void AppendVarint(uint32_t value) {
-    Reserve(size_ + kMostVarintChars);
-    size_ = static_cast<uint32_t>(PutVarint(data_.get() + size_, value) - data_.get());
-  }
   void Insert(size_t at, std::string_view text) {
     Reserve(size_ + text.size());
     std::copy_backward(data_.get() + at, data_.get() + size_, data_.get() + size_ + text.size());
@@ -242,7 +238,8 @@ class VarintReader {
   uint32_t Next() {
     uint32_t value = 0;
     for (uint32_t shift = 0;; shift += 5) {
-      const auto digit = static_cast<uint32_t>(kDigitValues[static_cast<unsigned char>(text_[at_++])]);
+      const auto digit =
+          static_cast<uint32_t>(kDigitValues[static_cast<unsigned char>(text_[at_++])]);
       value |= (digit & 31) << shift;
       if (digit < 32) return value;
     }
@@ -261,8 +258,9 @@ class VarintReader {
 };
 
 // The entries of one piece, block by block: the finished blocks, then the
-// open one from `open` on, as differences or, once they are longer than any
-// bitmap of a block, as the bitmap (six ids a character, not yet encoded).
+// open one from `open` on, as differences or, once they are longer than the
+// bitmap the block may need, as that bitmap (six ids a character, not yet
+// encoded).
 struct Posting {
   ListText text;
   uint32_t open = 0;
@@ -273,7 +271,6 @@ struct Posting {
   bool any = false;
   bool bitmap = false;  // the open block is a bitmap
 };
-
 
 // The entry lists of all pieces, made from the names in the order of their
 // numbers, a batch at a time: the batch's pairs of piece and entry are
@@ -307,9 +304,9 @@ class PieceLists {
     if (Holds(piece)) postings_[slots_[piece]].text.Release();
   }
 
-  // Names with the numbers `first` and on.
   static constexpr size_t kMostInABatch = 1 << 16;  // places in 16 bits
 
+  // Names with the numbers `first` and on.
   void AddBatch(const std::vector<std::string_view>& names, uint32_t first) {
     pairs_.clear();
     entryEnds_.clear();
@@ -340,7 +337,8 @@ class PieceLists {
     grouped_.resize(pairs_.size());
     size_t pair = 0;
     for (uint32_t entry = 0; entry < entryEnds_.size(); ++entry) {
-      for (; pair < entryEnds_[entry]; ++pair) grouped_[counts_[pairs_[pair]]++] = static_cast<uint16_t>(entry);
+      for (; pair < entryEnds_[entry]; ++pair)
+        grouped_[counts_[pairs_[pair]]++] = static_cast<uint16_t>(entry);
     }
     // counts_[slot] is now the end of its range.
     uint32_t from = 0;
@@ -1125,14 +1123,15 @@ void AppendScriptText(std::string& out, std::string_view text) {
   };
   while (!text.empty()) {
     // Plain characters in one piece: most names are nothing else.
-    const size_t plain = static_cast<size_t>(
-        std::find_if(text.begin(), text.end(),
-                     [](char c) {
-                       const auto byte = static_cast<unsigned char>(c);
-                       return byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\' ||
-                              byte == '<' || byte == '>' || byte == '&';
-                     }) -
-        text.begin());
+    const size_t plain =
+        static_cast<size_t>(std::find_if(text.begin(), text.end(),
+                                         [](char c) {
+                                           const auto byte = static_cast<unsigned char>(c);
+                                           return byte < 0x20 || byte >= 0x7F || byte == '"' ||
+                                                  byte == '\\' || byte == '<' || byte == '>' ||
+                                                  byte == '&';
+                                         }) -
+                            text.begin());
     out.append(text.substr(0, plain));
     text.remove_prefix(plain);
     if (text.empty()) break;

@@ -215,9 +215,8 @@ TEST(ZoneOffsets, AgreeWithTheLibraryAcrossChanges) {
   for (const char* name : {"CET-1CEST,M3.5.0,M10.5.0/3", "Australia/Lord_Howe"}) {
     ScopedTimeZone zone(name);
     ZoneOffsets offsets;
-    for (const int64_t time : {1679792399LL, 1679792400LL, 1679792399LL, 1698541199LL,
-                               1698541200LL, 1680359399LL, 1680359400LL, -1LL, 0LL,
-                               4102444800LL, 1679792400LL}) {
+    for (const int64_t time : {1679792399LL, 1679792400LL, 1679792399LL, 1698541199LL, 1698541200LL,
+                               1680359399LL, 1680359400LL, -1LL, 0LL, 4102444800LL, 1679792400LL}) {
       const time_t value = static_cast<time_t>(time);
       struct tm parts {};
       ASSERT_NE(localtime_r(&value, &parts), nullptr);
