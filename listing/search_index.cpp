@@ -515,7 +515,7 @@ class PieceLists {
   static constexpr uint16_t kNoSlot = std::numeric_limits<uint16_t>::max();
   static_assert(kPieces < kNoSlot);
   std::vector<uint16_t> slots_;
-  std::vector<Posting> postings_;  // in order of first occurrence
+  std::deque<Posting> postings_;  // in order of first occurrence; never moved
   std::vector<uint32_t> stamps_;   // by slot: the last entry that held it, plus one
   std::vector<uint32_t> letters_;
   std::u16string folded_;
@@ -564,7 +564,7 @@ class PieceFeeder {
   // Small enough that a batch's pairs stay in the processor's cache.
   static constexpr size_t kBatch = 1024;
   static_assert(kBatch <= PieceLists::kMostInABatch && kBlockSize % kBatch == 0);
-  static constexpr size_t kMostWaiting = 4;
+  static constexpr size_t kMostWaiting = 2;
 
   void Hand() {
     if (batch_.empty()) return;
