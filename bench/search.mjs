@@ -1,7 +1,8 @@
 // Browser figures of the search for one listing made by bench/search.py
 // (BASE/on: search on, BASE/off: the same tree with the search off, both with
 // the filter): headless Chromium, from a local HTTP server (python3 -m
-// http.server) and from file://. Prints JSON lines.
+// http.server) and from file://. Prints JSON lines. With "keys" as the third
+// argument only a pasted query and the further keystrokes after it are timed.
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
 import { statSync } from 'node:fs';
@@ -12,6 +13,7 @@ const require = createRequire(new URL('../tests/web/package.json', import.meta.u
 const puppeteer = require('puppeteer-core');
 const base = process.argv[2];
 const rounds = Number(process.argv[3] || 3);
+const keysOnly = process.argv[4] === 'keys';
 const port = 8800 + Math.floor(Math.random() * 1000);
 const folderPage = 'index-3.html';  // a folder page of the listing
 const wait = 120000;
@@ -76,9 +78,11 @@ async function query(browser, url, site, text) {
   console.error('query', url, text);
   const { page, fetched, bytes } = await fresh(browser, url, site);
   const out = { query: text, index_files_before_focus: fetched.length };
-  await page.focus('#kelo-search');
-  // The first keystroke of the query typed, on a page whose index is not loaded.
-  out.first_key = await timed(page, bytes, () => page.keyboard.type(text[0]));
+  if (!keysOnly) {
+    await page.focus('#kelo-search');
+    // The first keystroke of the query typed, on a page whose index is not loaded.
+    out.first_key = await timed(page, bytes, () => page.keyboard.type(text[0]));
+  }
   await page.close();
   // The whole query at once, as pasted, on a fresh page.
   const second = await fresh(browser, url, site);
@@ -100,6 +104,7 @@ async function query(browser, url, site, text) {
     }
   }
   out.further_key_ms = median(further);
+  out.further_keys = further;  // Backspace, letter, Backspace, ...
   await second.page.close();
   return out;
 }
@@ -152,9 +157,11 @@ try {
     const rows = [];
     for (let round = 0; round < rounds; ++round) {
       const row = { round };
-      Object.assign(row, await firstPaints(browser, { url: url('on'), site: on },
-                                           { url: url('off'), site: off }));
-      row.filter = await filterKeys(browser, url('on'), on);
+      if (!keysOnly) {
+        Object.assign(row, await firstPaints(browser, { url: url('on'), site: on },
+                                             { url: url('off'), site: off }));
+        row.filter = await filterKeys(browser, url('on'), on);
+      }
       row.queries = [];
       for (const text of ['img 0004711', 'holiday', 'holiday 00099', 'café 2']) {
         row.queries.push(await query(browser, url('on'), on, text));

@@ -4,8 +4,12 @@ round), the index on disk, a re-run over the unchanged tree, then the browser
 figures (bench/search.mjs: headless Chromium from a local HTTP server and from
 file://). Trees are made with empty files under --work and kept between runs.
 
+With --keys only the search's further keystrokes are timed (the listing is
+made once if it is not there yet): a quick measure of a change to the page
+script.
+
 Usage: python3 bench/search.py --tabulet BUILD/tabulet [--sizes 10000,100000,1000000]
-       [--rounds N] [--work DIR]"""
+       [--rounds N] [--work DIR] [--keys]"""
 
 import argparse
 import json
@@ -71,12 +75,30 @@ def index_files(out):
     return [os.path.join(out, f) for f in os.listdir(out) if ".search" in f]
 
 
+def keys_only(tabulet, base, src, home, rounds):
+    """The page script's further keystrokes over the listing made once with the
+    index (the page script is the listing's, so it is made again each time)."""
+    out = os.path.join(base, "on")
+    os.makedirs(out, exist_ok=True)
+    project = os.path.join(base, "on.kelo")
+    write_project(project, src, out, True)
+    seconds, _ = run(tabulet, project, home)
+    print(json.dumps({"listing_s": round(seconds, 2),
+                      "load": open("/proc/loadavg").read().split()[:3]}), flush=True)
+    browser = subprocess.run(["node", os.path.join(ROOT, "bench", "search.mjs"), base,
+                              str(rounds), "keys"], capture_output=True, text=True)
+    sys.stdout.write(browser.stdout)
+    sys.stderr.write(browser.stderr[-2000:])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tabulet", required=True)
     parser.add_argument("--sizes", default="10000,100000,1000000")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--work", default="/tmp/tavolin-bench-search")
+    parser.add_argument("--keys", action="store_true",
+                        help="time only the further keystrokes of the search")
     args = parser.parse_args()
     tabulet = os.path.abspath(args.tabulet)
     results = []
@@ -86,6 +108,9 @@ def main():
         home = os.path.join(base, "home")
         os.makedirs(home, exist_ok=True)
         make_tree(src, size)
+        if args.keys:
+            keys_only(tabulet, base, src, home, args.rounds)
+            continue
         times = {True: [], False: []}
         memory = {True: [], False: []}
         for _ in range(args.rounds):
