@@ -53,6 +53,8 @@ constexpr std::string_view kStyle = R"(
 {
 	padding: 0.3em 0 0.3em 0.6em;
 	overflow-wrap: anywhere;
+	content-visibility: auto;
+	contain-intrinsic-size: auto 3em;
 }
 .kelo .search-results .where, .kelo .search-results .size, .kelo .search-results .when
 {
@@ -148,6 +150,8 @@ function loadHead() {
   return headLoading || (headLoading = load('').then(function () {
     // The head's own strings use the same escapes as the names.
     if (head) { head.linkCase = head.linkCase || 'O'; head.spaces = head.spaces || 'N'; }
+    // Filled, so that parts arriving in any order keep the array's fast form.
+    if (head && head.parts > 0) parts = new Array(head.parts).fill(null);
   }));
 }
 function folderHref(id) {
@@ -227,23 +231,28 @@ function decodeInto(bits, list) {
 }
 function count(bits) {
   for (var n = 0, i = 0; i < bits.length; ++i) {
-    var v = bits[i] - ((bits[i] >>> 1) & 0x55555555);
+    var v = bits[i];
+    v = v - ((v >>> 1) & 0x55555555);
     v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
-    n += (((v + (v >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
+    n += Math.imul((v + (v >>> 4)) & 0x0f0f0f0f, 0x01010101) >>> 24;
   }
   return n;
 }
+// Small-integer arithmetic only, so that the loop stays in the fast tier.
 function idsOf(bits) {
   var out = new Int32Array(count(bits)), k = 0;
   for (var i = 0; i < bits.length; ++i) {
-    for (var w = bits[i]; w; w &= w - 1) out[k++] = i * 32 + 31 - Math.clz32(w & -w);
+    for (var w = bits[i] | 0, low; w !== 0; w = (w ^ low) | 0) {
+      low = w & -w;
+      out[k++] = (i << 5) + 31 - Math.clz32(low);
+    }
   }
   return out;
 }
 function shardOf(p) { return (Math.imul(Math.floor(p / C), 2654435761) >>> 0) % head.shards; }
 // What a shard says of a piece: its list, the length of its own file's, or nothing.
 function entryOfPiece(p) { var s = shards[shardOf(p)]; return s ? s[p.toString(36)] : undefined; }
-// A group is pieces, or the checked results of a word asked before.
+// A group is pieces, or the exact results of a query asked before.
 function sizeOf(group) {
   if (group.bits) return -1;
   return group.reduce(function (sum, p) { var e = entryOfPiece(p); return sum + (e === undefined ? 0 : typeof e === 'number' ? e : e.length); }, 0);
@@ -265,20 +274,78 @@ function holds(l) {
 function starts(l) { return [l.length === 1 ? piece(START, l[0], START) : piece(START, l[0], l[1])]; }
 // The pieces prove a word of up to three characters of the classes a-z, 0-9.
 function proven(l) { return l.length <= 3 && l.indexOf(OTHER) < 0; }
-var cache = new Map(), checked = new Map();
+// The decoded groups asked last: a keystroke asks mostly the same again.
+var cache = new Map();
 function bitsOf(group) {
   if (group.bits) return group.bits;
   var key = group.join(' '), bits = cache.get(key);
-  if (bits) return bits;
+  if (bits) { cache.delete(key); cache.set(key, bits); return bits; }
   bits = zeros();
   group.forEach(function (p) {
     var e = entryOfPiece(p), list = typeof e === 'number' ? own[p] : e;
     if (list) decodeInto(bits, list);
   });
-  if (cache.size > 32) cache.clear();
+  if (cache.size >= 32) cache.delete(cache.keys().next().value);
   cache.set(key, bits);
   return bits;
 }
+// The exact answers of the queries asked last, by their folded words, in
+// result order (those that start with the first word, then the others):
+// Backspace returns to one of them at once, and a query whose every word
+// holds a word of an answer's query finds only among that answer's results.
+// They hold at most two numbers an entry of the index (8 MB at a million).
+var answers = new Map(), answerIds = 0;
+function keep(words, good, after) {
+  var key = words.join(' '), size = good.length + after.length, limit = 2 * head.entries;
+  if (answers.has(key) || size > limit) return;
+  answers.set(key, {words: words, good: good, after: after});
+  answerIds += size;
+  for (var keys = answers.keys(); answerIds > limit || answers.size > 64;) {
+    var old = keys.next().value, answer = answers.get(old);
+    answerIds -= answer.good.length + answer.after.length;
+    answers.delete(old);
+  }
+}
+function answerOf(words) {
+  var key = words.join(' '), answer = answers.get(key);
+  if (answer) { answers.delete(key); answers.set(key, answer); }
+  return answer;
+}
+function bitsOfAnswer(answer) {
+  var bits = zeros(), add = function (list) {
+    for (var i = 0; i < list.length; ++i) bits[list[i] >>> 5] |= 1 << (list[i] & 31);
+  };
+  add(answer.good);
+  add(answer.after);
+  return bits;
+}
+// Every word of `inner` lies in a word of `outer`: a name that holds the
+// words of `outer` holds those of `inner`.
+function lies(inner, outer) {
+  return inner.every(function (word) {
+    return outer.some(function (other) { return other.indexOf(word) >= 0; });
+  });
+}
+// The smallest answer whose results hold all results of `words`, and the
+// largest whose results are all among them.
+function answerAround(words) {
+  var best = null;
+  answers.forEach(function (answer) {
+    if (answer.words.length === 1 && words.indexOf(answer.words[0]) >= 0) return;
+    if (best && answer.good.length + answer.after.length >= best.good.length + best.after.length) return;
+    if (lies(answer.words, words)) best = answer;
+  });
+  return best;
+}
+function answerWithin(words) {
+  var best = null;
+  answers.forEach(function (answer) {
+    if (best && answer.good.length + answer.after.length <= best.good.length + best.after.length) return;
+    if (lies(words, answer.words)) best = answer;
+  });
+  return best;
+}
+function has(bits, id) { return (bits[id >>> 5] >>> (id & 31)) & 1; }
 function loadShards(groups) {
   var wanted = [];
   groups.forEach(function (g) { if (!g.bits) g.forEach(function (p) { var s = shardOf(p); if (wanted.indexOf(s) < 0) wanted.push(s); }); });
@@ -291,11 +358,20 @@ function loadShards(groups) {
 function candidates(words) {
   var ls = words.map(classesOf), groups = [], exact = true;
   words.forEach(function (word, i) {
-    var known = checked.get(word);
-    if (known) { groups.push({bits: known}); return; }
+    var known = answerOf([word]);
+    if (known) { groups.push({bits: bitsOfAnswer(known)}); return; }
     groups = groups.concat(holds(ls[i]));
     if (!proven(ls[i])) exact = false;
   });
+  var around = answerAround(words), within = answerWithin(words);
+  if (around) groups.push({bits: bitsOfAnswer(around)});
+  // The results of `within` are results without a look at their names; those
+  // of them that start with its first word start with this first word too
+  // when this is the start of that.
+  var sure = within && {bits: bitsOfAnswer(within), starts: null};
+  if (sure && within.words[0].lastIndexOf(words[0], 0) === 0) {
+    sure.starts = bitsOfAnswer({good: within.good, after: []});
+  }
   var first = starts(ls[0]);
   return loadShards(groups.concat([first])).then(function () {
     groups.sort(function (a, b) { return sizeOf(a) - sizeOf(b); });
@@ -310,7 +386,7 @@ function candidates(words) {
           var rest = set.slice();
           for (var j = 0; j < rest.length; ++j) rest[j] &= ~startSet[j];
           return {words: words, exact: exact, startsExact: !early && exact && ls[0].length <= 2,
-                  starts: idsOf(startSet), rest: idsOf(rest)};
+                  starts: idsOf(startSet), rest: idsOf(rest), sure: sure};
         });
       }
       var group = groups[at++];
@@ -326,10 +402,10 @@ function candidates(words) {
 }
 function entryAt(id) { var part = parts[Math.floor(id / head.partEntries)]; return part && part.entries[id % head.partEntries]; }
 function loadEntries(ids) {
-  var wanted = [];
+  var wanted = [], seen = new Set();
   for (var i = 0; i < ids.length; ++i) {
     var n = Math.floor(ids[i] / head.partEntries);
-    if (!parts[n] && wanted.indexOf(n) < 0) wanted.push(n);
+    if (!parts[n] && !seen.has(n)) { seen.add(n); wanted.push(n); }
   }
   // A few at a time, so that the page stays responsive while many come.
   var at = 0;
@@ -360,6 +436,7 @@ function Results(c) {
   this.s = 0;
   this.r = 0;
   this.m = 0;
+  this.kept = false;
   if (c.exact && c.startsExact) { this.good = c.starts; this.after = c.rest; this.s = c.starts.length; this.r = c.rest.length; }
 }
 Results.prototype.length = function () { return this.good.length + this.after.length; };
@@ -374,44 +451,61 @@ Results.prototype.ids = function (from, to) {
   for (var i = from; i < to && i < this.length(); ++i) out.push(i < this.good.length ? this.good[i] : this.after[i - this.good.length]);
   return out;
 };
-// Checks candidates until the first `want` results are certain.
-Results.prototype.advance = function (want, ticket) {
-  // Few more than wanted while the first results are awaited, then many.
-  var self = this, c = this.c, words = c.words;
-  var chunk = Math.min(512, Math.max(32, want - this.length() + 16));
-  if (this.done() && this.c.words.length === 1 && !this.c.exact && !checked.has(words[0])) {
-    // A word checked through: its results are exact the next time it is asked.
-    var bits = zeros(), add = function (id) { bits[id >>> 5] |= 1 << (id & 31); };
-    this.good.forEach(add);
-    this.after.forEach(add);
-    if (checked.size > 32) checked.clear();
-    checked.set(words[0], bits);
+// The first `want` results are certain.
+Results.prototype.enough = function (want) {
+  return this.done() || (this.length() >= want && (this.s === this.c.starts.length || this.good.length >= want));
+};
+// Checks candidates in order, as long as their parts are in memory, until the
+// first `want` results are certain or the time `until` has come.
+Results.prototype.check = function (want, until) {
+  var c = this.c, words = c.words, word = words[0], one = words.length === 1, per = head.partEntries;
+  var starts = c.starts, rest = c.rest, good = this.good, after = this.after, moved = this.moved;
+  var s = this.s, r = this.r, m = this.m, id, part, entry, stop = false;
+  var sure = c.sure ? c.sure.bits : null, sureStarts = c.sure ? c.sure.starts : null;
+  for (; s < starts.length && good.length < want; ++s) {
+    if ((s & 1023) === 1023 && performance.now() > until) { stop = true; break; }
+    id = starts[s];
+    if (sureStarts && has(sureStarts, id)) { good.push(id); continue; }
+    if (!(part = parts[(id / per) | 0])) { stop = true; break; }
+    entry = part.entries[id % per];
+    if (!entry) continue;
+    var first = entry.folded.startsWith(word);
+    if (!c.exact && !(sure && has(sure, id)) && (one ? !first && entry.folded.indexOf(word) < 0 : !holdsAll(entry, words))) continue;
+    (first ? good : moved).push(id);
   }
-  if (ticket !== asked || this.done() || (this.length() >= want && (this.s === c.starts.length || this.good.length >= want))) {
-    return Promise.resolve();
-  }
-  if (this.s < c.starts.length) {
-    var ids = c.starts.slice(this.s, this.s + chunk);
-    return loadEntries(ids).then(function () {
-      for (var i = 0; i < ids.length; ++i) {
-        var entry = entryAt(ids[i]);
-        if (!entry || (!c.exact && !holdsAll(entry, words))) continue;
-        (c.startsExact || entry.folded.lastIndexOf(words[0], 0) === 0 ? self.good : self.moved).push(ids[i]);
+  if (s === starts.length) {
+    for (; r < rest.length && good.length + after.length < want; ++r) {
+      if ((r & 1023) === 1023 && performance.now() > until) { stop = true; break; }
+      id = rest[r];
+      if (!c.exact && !(sure && has(sure, id))) {
+        if (!(part = parts[(id / per) | 0])) { stop = true; break; }
+        entry = part.entries[id % per];
+        if (!entry || (one ? entry.folded.indexOf(word) < 0 : !holdsAll(entry, words))) continue;
       }
-      self.s += ids.length;
-      return self.advance(want, ticket);
-    });
-  }
-  var more = c.rest.slice(this.r, this.r + chunk);
-  return (c.exact ? Promise.resolve() : loadEntries(more)).then(function () {
-    for (var i = 0; i < more.length; ++i) {
-      while (self.m < self.moved.length && self.moved[self.m] < more[i]) self.after.push(self.moved[self.m++]);
-      if (c.exact || holdsAll(entryAt(more[i]), words)) self.after.push(more[i]);
+      while (m < moved.length && moved[m] < id) after.push(moved[m++]);
+      after.push(id);
     }
-    self.r += more.length;
-    if (self.r === c.rest.length) while (self.m < self.moved.length) self.after.push(self.moved[self.m++]);
-    return self.advance(want, ticket);
-  });
+    if (r === rest.length && !stop) while (m < moved.length) after.push(moved[m++]);
+  }
+  this.s = s;
+  this.r = r;
+  this.m = m;
+  if (this.done() && !this.kept) {
+    // A query checked through is exact when it is asked again.
+    this.kept = true;
+    keep(words, good, after);
+  }
+};
+// Checks candidates until the first `want` results are certain, loading the
+// parts of the next few when they are not in memory: few more than wanted
+// while the first results are awaited, then many.
+Results.prototype.advance = function (want, ticket) {
+  var self = this, c = this.c;
+  this.check(want, Infinity);
+  if (ticket !== asked || this.enough(want)) return Promise.resolve();
+  var chunk = Math.min(512, Math.max(32, want - this.length() + 16));
+  var ids = this.s < c.starts.length ? c.starts.slice(this.s, this.s + chunk) : c.rest.slice(this.r, this.r + chunk);
+  return loadEntries(ids).then(function () { return self.advance(want, ticket); });
 };
 var form = document.createElement('div');
 form.className = 'search';
@@ -447,7 +541,7 @@ form.appendChild(list);
 form.appendChild(more);
 root.insertBefore(form, root.firstChild);
 
-var showing = step, results = null, asked = 0, current = '';
+var showing = step, results = null, asked = 0, current = '', listed = '';
 function link(textValue, href, className) {
   var a = document.createElement(href === null ? 'span' : 'a');
   if (href !== null) a.setAttribute('href', href);
@@ -470,14 +564,21 @@ function item(entry) {
   return li;
 }
 function render(complete) {
-  var rows = document.createDocumentFragment(), ids = results.ids(0, showing);
-  // The results in order up to the first whose part is still on its way.
-  for (var i = 0; i < ids.length && parts[Math.floor(ids[i] / head.partEntries)]; ++i) {
-    var entry = entryAt(ids[i]);
-    if (entry) rows.appendChild(item(entry));
+  var ids = results.ids(0, showing), i = 0;
+  // The results in order up to the first whose part is still on its way; the
+  // rows are left as they are when a keystroke has not changed them.
+  while (i < ids.length && parts[Math.floor(ids[i] / head.partEntries)]) ++i;
+  ids.length = i;
+  if (ids.join(' ') !== listed) {
+    var rows = document.createDocumentFragment();
+    ids.forEach(function (id) {
+      var entry = entryAt(id);
+      if (entry) rows.appendChild(item(entry));
+    });
+    list.textContent = '';
+    list.appendChild(rows);
+    listed = ids.join(' ');
   }
-  list.textContent = '';
-  list.appendChild(rows);
   var known = results.total(), length = known >= 0 ? known : results.c.starts.length + results.c.rest.length;
   var count = thousands(length);
   var message = !length ? (complete ? text.none : text.searching)
@@ -490,10 +591,22 @@ function render(complete) {
   more.hidden = length <= showing;
   more.textContent = text.more.replace('%1', thousands(Math.max(0, Math.min(step, length - showing))));
 }
-// The first results as soon as they are certain; a count the pieces do not
-// prove is made exact by checking every candidate, part after part.
-function show(ticket) {
+function loaded(ids) {
+  return ids.every(function (id) { return parts[Math.floor(id / head.partEntries)]; });
+}
+// What is in memory is answered within the time of a keystroke (`quick` ms
+// from the keystroke on): checked through and shown complete at once.
+// Otherwise the first results as soon as they are certain; a count the pieces
+// do not prove is made exact by checking every candidate, part after part, in
+// slices that leave the page free for the next keystroke.
+var quick = 30;
+function show(ticket, began) {
   var mine = results, first = Math.min(showing, 12);
+  mine.check(Infinity, began + quick);
+  if (mine.done() && loaded(mine.ids(0, showing))) {
+    render(true);
+    return Promise.resolve();
+  }
   return mine.advance(first, ticket).then(function () {
     return loadEntries(mine.ids(0, first));
   }).then(function () {
@@ -513,19 +626,26 @@ function show(ticket) {
     if (complete) return;
     var check = function () {
       if (ticket !== asked) return;
-      if (mine.done()) { show(ticket); return; }
-      mine.advance(mine.length() + 4096, ticket).then(check);
+      mine.check(Infinity, performance.now() + quick);
+      if (mine.done()) {
+        loadEntries(mine.ids(0, showing)).then(function () { if (ticket === asked) render(true); });
+        return;
+      }
+      var c = mine.c, next = mine.s < c.starts.length ? c.starts.slice(mine.s, mine.s + 4096) : c.rest.slice(mine.r, mine.r + 4096);
+      if (loaded(next.slice(0, 1))) setTimeout(check, 0);
+      else loadEntries(next).then(check);
     };
     check();
   });
 }
 function search(query) {
   var words = fold(query).split(/\s+/).filter(function (w) { return w; });
-  var ticket = ++asked;
+  var ticket = ++asked, began = performance.now();
   showing = step;
   if (!words.length) {
     results = null;
     list.textContent = '';
+    listed = '';
     list.setAttribute('aria-busy', 'false');
     status.textContent = '';
     more.hidden = true;
@@ -538,10 +658,12 @@ function search(query) {
       list.setAttribute('aria-busy', 'false');
       return;
     }
-    return candidates(words).then(function (c) {
+    var known = answerOf(words);
+    return (known ? Promise.resolve({words: words, exact: true, startsExact: true, starts: known.good, rest: known.after})
+                  : candidates(words)).then(function (c) {
       if (ticket !== asked) return;
       results = new Results(c);
-      return show(ticket);
+      return show(ticket, began);
     });
   });
 }
@@ -577,9 +699,10 @@ function clear() {
   box.focus();
 }
 box.addEventListener('keydown', function (event) {
-  var all = names();
-  if (event.key === 'ArrowDown' && all.length) { event.preventDefault(); all[0].focus(); }
-  else if (event.key === 'Enter' && all.length) { event.preventDefault(); all[0].click(); }
+  // The first result, looked up only for the keys that use it.
+  var top = event.key === 'ArrowDown' || event.key === 'Enter' ? list.querySelector('a.name') : null;
+  if (event.key === 'ArrowDown' && top) { event.preventDefault(); top.focus(); }
+  else if (event.key === 'Enter' && top) { event.preventDefault(); top.click(); }
   else if (event.key === 'Escape') { event.preventDefault(); clear(); }
 });
 list.addEventListener('keydown', function (event) {
