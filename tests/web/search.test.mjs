@@ -98,6 +98,10 @@ async function search(page, query) {
   await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
   if (query) await page.type('#kelo-search', query);
+  return answer(page);
+}
+// The complete answer to what the field holds now.
+async function answer(page) {
   await page.waitForFunction(() =>
     document.getElementById('kelo-search-results').getAttribute('aria-busy') === 'false');
   const results = await page.$$eval('#kelo-search-results li', (items) => items.map((li) => ({
@@ -172,6 +176,46 @@ test('random queries over a random tree find what the brute force finds', async 
     if (i % 4 === 0) query += ' ' + all[random(all.length)].name.substr(0, 2);
     if (i % 7 === 0) query = query.toUpperCase();
     sameAsBruteForce(await search(page, query), expected(all, query), `"${query}"`);
+  }
+  await page.close();
+});
+
+// A keystroke answers from what the queries before it found: a query pasted,
+// shrunk letter by letter from its end, grown again and further, then shrunk
+// from its start must find at every step what the brute force finds. The
+// random tree's names repeat a few syllables, so the pieces of a word often
+// stand in names that do not hold it.
+test('a query shrunk and grown letter by letter finds what the brute force finds', async () => {
+  const fixture = run('steps', '--search', '--random', '3000', '--seed', '3');
+  const all = entries(fixture.listing);
+  const page = await open(pathToFileURL(fixture.main).href);
+  const value = () => page.$eval('#kelo-search', (b) => b.value);
+  const step = async (what) => {
+    const found = await answer(page);
+    const query = await value();
+    sameAsBruteForce(found, expected(all, query), `${what} "${query}"`);
+  };
+  for (const query of ['ababc', 'baba', 'rbaba 1', 'c12ab', 'abab ab', 'rab12', 'ba ab']) {
+    await page.evaluate((q) => {
+      const box = document.getElementById('kelo-search');
+      box.value = q;
+      box.dispatchEvent(new Event('input'));
+    }, query);
+    await step('pasted');
+    for (let n = query.length - 1; n >= 1; --n) {
+      await page.keyboard.press('Backspace');
+      await step('shrunk');
+    }
+    for (const letter of query.slice(1) + 'ab') {
+      await page.keyboard.type(letter);
+      await step('grown');
+    }
+    await page.keyboard.press('Home');
+    for (let n = 0; n < 3; ++n) {
+      await page.keyboard.press('Delete');
+      await step('shrunk from the start');
+    }
+    await page.keyboard.press('End');
   }
   await page.close();
 });
