@@ -106,6 +106,23 @@ async function query(browser, url, site, text) {
   out.further_key_ms = median(further);
   out.further_keys = further;  // Backspace, letter, Backspace, ...
   await second.page.close();
+  // A letter the page has not been asked before: the query but its last
+  // letter pasted, then the last letter typed.
+  const third = await fresh(browser, url, site);
+  await third.page.focus('#kelo-search');
+  const start = await timed(third.page, third.bytes, () => third.page.evaluate((q) => {
+    const box = document.getElementById('kelo-search');
+    box.value = q;
+    box.dispatchEvent(new Event('input'));
+  }, text.slice(0, -1)));
+  if (!start.error) {
+    const begin = Date.now();
+    await third.page.keyboard.press(text[text.length - 1]);
+    await third.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    await settled(third.page);
+    out.new_letter_ms = Date.now() - begin;
+  }
+  await third.page.close();
   return out;
 }
 
