@@ -93,7 +93,7 @@ function letterOf(c) {
   return at < 0 || c === '' ? 36 : at;
 }
 // The index, loaded piece by piece by script elements: works from file:// too.
-var head = null, headLoading = null, shards = [], own = {}, parts = [], loading = {};
+var head = null, headLoading = null, shards = [], own = {}, parts = [], folds = [], loading = {};
 function load(name) {
   if (loading[name]) return loading[name];
   return loading[name] = new Promise(function (done) {
@@ -138,8 +138,9 @@ window.tavolinSearch = {
       var bar = entries[i].indexOf('|'), meta = entries[i].slice(0, bar).split(' ');
       raw = raw.slice(0, parseInt(meta[3], 36)) + entries[i].slice(bar + 1);
       if (meta[2] !== '-') time += parseInt(meta[2], 36);
-      var name = shown(raw);
-      part.entries.push({raw: raw, name: name, folded: fold(name), folder: part.folders[parseInt(meta[0], 36)],
+      var name = shown(raw), folded = fold(name);
+      folds[n * head.partEntries + i] = folded;
+      part.entries.push({raw: raw, name: name, folded: folded, folder: part.folders[parseInt(meta[0], 36)],
         size: parseInt(meta[1], 36), time: meta[2] === '-' ? null : time,
         id: meta.length > 4 ? parseInt(meta[4], 36) : 0});
     }
@@ -152,6 +153,8 @@ function loadHead() {
     if (head) { head.linkCase = head.linkCase || 'O'; head.spaces = head.spaces || 'N'; }
     // Filled, so that parts arriving in any order keep the array's fast form.
     if (head && head.parts > 0) parts = new Array(head.parts).fill(null);
+    // The folded names by entry number as well: a check reads one array.
+    if (head && head.entries > 0) folds = new Array(head.entries);
   }));
 }
 function folderHref(id) {
@@ -257,6 +260,10 @@ function sizeOf(group) {
   if (group.bits) return -1;
   return group.reduce(function (sum, p) { var e = entryOfPiece(p); return sum + (e === undefined ? 0 : typeof e === 'number' ? e : e.length); }, 0);
 }
+function inMemory(p) {
+  var e = shards[shardOf(p)] && entryOfPiece(p);
+  return shards[shardOf(p)] !== undefined && (typeof e !== 'number' || own[p] !== undefined);
+}
 function loadGroup(group) {
   if (group.bits) return Promise.resolve();
   return Promise.all(group.filter(function (p) { return typeof entryOfPiece(p) === 'number'; })
@@ -356,15 +363,22 @@ function loadShards(groups) {
 // The candidates of a query: the rarest groups first; once few enough are
 // left to check against their names, the commoner pieces are not loaded.
 function candidates(words) {
-  var ls = words.map(classesOf), groups = [], exact = true;
+  var ls = words.map(classesOf), groups = [], exact = true, unproven = [];
   words.forEach(function (word, i) {
     var known = answerOf([word]);
     if (known) { groups.push({bits: bitsOfAnswer(known)}); return; }
-    groups = groups.concat(holds(ls[i]));
-    if (!proven(ls[i])) exact = false;
+    var own = holds(ls[i]);
+    groups = groups.concat(own);
+    if (!proven(ls[i])) { exact = false; unproven = unproven.concat(own); }
   });
   var around = answerAround(words), within = answerWithin(words);
-  if (around) groups.push({bits: bitsOfAnswer(around)});
+  if (around) {
+    // Within an answer that holds the other pieces of a word already, a new
+    // piece seldom narrows it much: the names are checked in any case, so a
+    // piece not in memory is not fetched for it.
+    groups = groups.filter(function (g) { return unproven.indexOf(g) < 0 || g.every(inMemory); });
+    groups.push({bits: bitsOfAnswer(around)});
+  }
   // The results of `within` are results without a look at their names; those
   // of them that start with its first word start with this first word too
   // when this is the start of that.
@@ -419,9 +433,8 @@ function loadEntries(ids) {
   }
   return next();
 }
-function holdsAll(entry, words) {
-  if (!entry) return false;
-  for (var w = 0; w < words.length; ++w) if (entry.folded.indexOf(words[w]) < 0) return false;
+function holdsAll(folded, words) {
+  for (var w = 0; w < words.length; ++w) if (folded.indexOf(words[w]) < 0) return false;
   return true;
 }
 // The results of a query, checked against the names as far as needed: the
@@ -460,17 +473,16 @@ Results.prototype.enough = function (want) {
 Results.prototype.check = function (want, until) {
   var c = this.c, words = c.words, word = words[0], one = words.length === 1, per = head.partEntries;
   var starts = c.starts, rest = c.rest, good = this.good, after = this.after, moved = this.moved;
-  var s = this.s, r = this.r, m = this.m, id, part, entry, stop = false;
+  var s = this.s, r = this.r, m = this.m, id, folded, stop = false;
   var sure = c.sure ? c.sure.bits : null, sureStarts = c.sure ? c.sure.starts : null;
   for (; s < starts.length && good.length < want; ++s) {
     if ((s & 1023) === 1023 && performance.now() > until) { stop = true; break; }
     id = starts[s];
     if (sureStarts && has(sureStarts, id)) { good.push(id); continue; }
-    if (!(part = parts[(id / per) | 0])) { stop = true; break; }
-    entry = part.entries[id % per];
-    if (!entry) continue;
-    var first = entry.folded.startsWith(word);
-    if (!c.exact && !(sure && has(sure, id)) && (one ? !first && entry.folded.indexOf(word) < 0 : !holdsAll(entry, words))) continue;
+    if (!parts[(id / per) | 0]) { stop = true; break; }
+    if ((folded = folds[id]) === undefined) continue;
+    var first = folded.startsWith(word);
+    if (!c.exact && !(sure && has(sure, id)) && (one ? !first && folded.indexOf(word) < 0 : !holdsAll(folded, words))) continue;
     (first ? good : moved).push(id);
   }
   if (s === starts.length) {
@@ -478,9 +490,8 @@ Results.prototype.check = function (want, until) {
       if ((r & 1023) === 1023 && performance.now() > until) { stop = true; break; }
       id = rest[r];
       if (!c.exact && !(sure && has(sure, id))) {
-        if (!(part = parts[(id / per) | 0])) { stop = true; break; }
-        entry = part.entries[id % per];
-        if (!entry || (one ? entry.folded.indexOf(word) < 0 : !holdsAll(entry, words))) continue;
+        if (!parts[(id / per) | 0]) { stop = true; break; }
+        if ((folded = folds[id]) === undefined || (one ? folded.indexOf(word) < 0 : !holdsAll(folded, words))) continue;
       }
       while (m < moved.length && moved[m] < id) after.push(moved[m++]);
       after.push(id);
