@@ -116,11 +116,12 @@ async function query(browser, url, site, text) {
     box.dispatchEvent(new Event('input'));
   }, text.slice(0, -1)));
   if (!start.error) {
-    const begin = Date.now();
+    const begin = Date.now(), before = third.bytes();
     await third.page.keyboard.press(text[text.length - 1]);
     await third.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     await settled(third.page);
     out.new_letter_ms = Date.now() - begin;
+    out.new_letter_bytes = third.bytes() - before;
   }
   await third.page.close();
   return out;

@@ -373,10 +373,12 @@ function candidates(words) {
   });
   var around = answerAround(words), within = answerWithin(words);
   if (around) {
-    // Within an answer that holds the other pieces of a word already, a new
-    // piece seldom narrows it much: the names are checked in any case, so a
-    // piece not in memory is not fetched for it.
-    groups = groups.filter(function (g) { return unproven.indexOf(g) < 0 || g.every(inMemory); });
+    // Within an answer whose names are in memory and hold the other pieces of
+    // a word already, a new piece seldom narrows it much: the names are
+    // checked in any case, so a piece not in memory is not fetched for it.
+    if (loaded(around.good) && loaded(around.after)) {
+      groups = groups.filter(function (g) { return unproven.indexOf(g) < 0 || g.every(inMemory); });
+    }
     groups.push({bits: bitsOfAnswer(around)});
   }
   // The results of `within` are results without a look at their names; those
@@ -603,7 +605,8 @@ function render(complete) {
   more.textContent = text.more.replace('%1', thousands(Math.max(0, Math.min(step, length - showing))));
 }
 function loaded(ids) {
-  return ids.every(function (id) { return parts[Math.floor(id / head.partEntries)]; });
+  for (var i = 0; i < ids.length; ++i) if (!parts[Math.floor(ids[i] / head.partEntries)]) return false;
+  return true;
 }
 // What is in memory is answered within the time of a keystroke (`quick` ms
 // from the keystroke on): checked through and shown complete at once.
