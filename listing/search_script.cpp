@@ -51,8 +51,10 @@ constexpr std::string_view kStyle = R"(
 }
 .kelo .search-results li
 {
-	padding: 0.3em 0 0.3em 0.6em;
+	padding: 0.3em 0.25em 0.3em 0.6em;
 	overflow-wrap: anywhere;
+	/* Rows out of view are not laid out; the padding keeps a focus ring inside
+	   the row, which clips what it paints. */
 	content-visibility: auto;
 	contain-intrinsic-size: auto 3em;
 }
