@@ -369,9 +369,9 @@ function candidates(words) {
   words.forEach(function (word, i) {
     var known = answerOf([word]);
     if (known) { groups.push({bits: bitsOfAnswer(known)}); return; }
-    var own = holds(ls[i]);
-    groups = groups.concat(own);
-    if (!proven(ls[i])) { exact = false; unproven = unproven.concat(own); }
+    var pieces = holds(ls[i]);
+    groups = groups.concat(pieces);
+    if (!proven(ls[i])) { exact = false; unproven = unproven.concat(pieces); }
   });
   var around = answerAround(words), within = answerWithin(words);
   if (around) {
