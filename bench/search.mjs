@@ -30,7 +30,10 @@ async function fresh(browser, url, site) {
   const fetched = [];
   page.on('requestfinished', (r) => {
     const name = decodeURIComponent(new URL(r.url()).pathname.split('/').pop());
-    if (name.includes('.search')) fetched.push(statSync(join(site, name)).size);
+    // The index's files; the field's own script is not the index.
+    if (name.includes('.search') && !name.endsWith('.search-ui.js')) {
+      fetched.push(statSync(join(site, name)).size);
+    }
   });
   await page.goto(url, { waitUntil: 'load' });
   const bytes = () => fetched.reduce((a, b) => a + b, 0);

@@ -1,15 +1,15 @@
 """The search over the whole listing at 10,000 / 100,000 / 1,000,000 files:
-the run with the search on against off (time and peak memory, same tree, same
-round), the index on disk, a re-run over the unchanged tree, then the browser
+the run with the search on against off, with the index kept and made again
+(time and peak memory, same tree, same round), the index on disk, a re-run over the unchanged tree, then the browser
 figures (bench/search.mjs: headless Chromium from a local HTTP server and from
 file://). Trees are made with empty files under --work and kept between runs.
 
-With --keys only the search's further keystrokes are timed (the listing is
-made once if it is not there yet): a quick measure of a change to the page
-script.
+With --runs only the runs are measured, not the browser. With --keys only the
+search's further keystrokes are timed (the listing is made once if it is not
+there yet): a quick measure of a change to the page script.
 
 Usage: python3 bench/search.py --tabulet BUILD/tabulet [--sizes 10000,100000,1000000]
-       [--rounds N] [--work DIR] [--keys]"""
+       [--rounds N] [--work DIR] [--runs | --keys]"""
 
 import argparse
 import json
@@ -97,6 +97,8 @@ def main():
     parser.add_argument("--sizes", default="10000,100000,1000000")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--work", default="/tmp/tavolin-bench-search")
+    parser.add_argument("--runs", action="store_true",
+                        help="only the runs of the listing, not the browser")
     parser.add_argument("--keys", action="store_true",
                         help="time only the further keystrokes of the search")
     args = parser.parse_args()
@@ -111,55 +113,59 @@ def main():
         if args.keys:
             keys_only(tabulet, base, src, home, args.rounds)
             continue
-        times = {True: [], False: []}
-        memory = {True: [], False: []}
+        # Each round: off, on with the index kept, on with the index made again
+        # (its head taken away, so it is not kept as it is); medians.
+        times = {"off": [], "kept": [], "made": []}
+        memory = {"off": [], "kept": [], "made": []}
+        on = os.path.join(base, "on")
         for _ in range(args.rounds):
-            for search in (False, True):
-                out = os.path.join(base, "on" if search else "off")
+            for kind in ("off", "kept", "made"):
+                search = kind != "off"
+                out = on if search else os.path.join(base, "off")
                 os.makedirs(out, exist_ok=True)
                 project = os.path.join(base, f"{'on' if search else 'off'}.kelo")
                 write_project(project, src, out, search)
+                if kind == "made" and os.path.exists(os.path.join(on, "index.search.js")):
+                    os.remove(os.path.join(on, "index.search.js"))
                 seconds, peak = run(tabulet, project, home)
-                times[search].append(seconds)
-                memory[search].append(peak)
-        on = os.path.join(base, "on")
-        # The index made again (its head taken away, so it is not kept as it is).
-        os.remove(os.path.join(on, "index.search.js"))
-        made_s, made_peak = run(tabulet, os.path.join(base, "on.kelo"), home)
+                times[kind].append(seconds)
+                memory[kind].append(peak)
         files = index_files(on)
         before = {f: os.stat(f).st_mtime_ns for f in files}
         run(tabulet, os.path.join(base, "on.kelo"), home)
         rewritten = sum(1 for f in files if os.stat(f).st_mtime_ns != before[f])
-        entries = size + size // PER_FOLDER * 2  # files, folders and their parents (about)
         head = open(os.path.join(on, "index.search.js"), encoding="utf-8-sig").read()
         entries = json.loads(head[head.index("(") + 1:head.rindex(")")])["entries"]
+        median = {kind: statistics.median(times[kind]) for kind in times}
+        peak = {kind: statistics.median(memory[kind]) for kind in memory}
         row = {
             "files": size, "entries": entries,
-            "run_off_s": statistics.median(times[False]), "run_on_s": statistics.median(times[True]),
-            "runs_off_s": [round(t, 2) for t in times[False]],
-            "runs_on_s": [round(t, 2) for t in times[True]],
-            # Medians: the first round may make the index, the others keep it.
-            "peak_off_mb": statistics.median(memory[False]) / 2**20,
-            "peak_on_mb": statistics.median(memory[True]) / 2**20,
+            "run_off_s": median["off"], "run_on_s": median["kept"],
+            "run_on_index_made_s": median["made"],
+            "runs_s": {kind: [round(t, 2) for t in times[kind]] for kind in times},
+            "peak_off_mb": peak["off"] / 2**20, "peak_on_mb": peak["kept"] / 2**20,
+            "peak_on_index_made_mb": peak["made"] / 2**20,
             "index_files": len(files), "index_bytes": sum(os.path.getsize(f) for f in files),
             "rewritten_on_rerun": rewritten,
-            "run_on_index_made_s": made_s, "peak_on_index_made_mb": made_peak / 2**20,
         }
-        row["run_ratio_index_made"] = made_s / row["run_off_s"]
-        row["memory_bytes_per_entry_index_made"] = (made_peak -
-                                                    statistics.median(memory[False])) / entries
-        row["run_ratio"] = row["run_on_s"] / row["run_off_s"]
-        row["memory_bytes_per_entry"] = (statistics.median(memory[True]) -
-                                         statistics.median(memory[False])) / entries
+        # Also as the median of each round's own ratio: a round's three runs
+        # see the same load.
+        row["run_ratio"] = median["kept"] / median["off"]
+        row["run_ratio_index_made"] = median["made"] / median["off"]
+        row["round_ratios_index_made"] = [round(m / o, 3) for m, o in zip(times["made"], times["off"])]
+        row["memory_bytes_per_entry"] = (peak["kept"] - peak["off"]) / entries
+        row["memory_bytes_per_entry_index_made"] = (peak["made"] - peak["off"]) / entries
         row["index_bytes_per_entry"] = row["index_bytes"] / entries
         row["load"] = open("/proc/loadavg").read().split()[:3]
         print(json.dumps(row), flush=True)
+        results.append(row)
+        if args.runs:
+            continue
         browser = subprocess.run(["node", os.path.join(ROOT, "bench", "search.mjs"), base,
                                   str(args.rounds)],
                                  capture_output=True, text=True)
         sys.stdout.write(browser.stdout)
         sys.stderr.write(browser.stderr[-2000:])
-        results.append(row)
     print("load average:", open("/proc/loadavg").read().split()[:3])
 
 

@@ -35,6 +35,7 @@ bool IsSearchIndexName(std::string_view rest) {
   if (rest == ".search.js") return true;
   if (!rest.starts_with(".search-") || !rest.ends_with(".js")) return false;
   const std::string_view part = rest.substr(8, rest.size() - 8 - 3);
+  if (part == "ui") return true;
   return (part.starts_with('e') || part.starts_with('t') || part.starts_with('p')) &&
          IsNumber(part.substr(1));
 }

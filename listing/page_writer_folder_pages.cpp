@@ -156,7 +156,7 @@ std::string_view PageWriter::BodyStart() const { return modern_ ? kModernBodySta
 void PageWriter::WritePageEnd() {
   if (pageEnd_.empty()) {
     if (filterSort_) pageEnd_ += FilterSortScript(environment_.LanguageId);
-    if (SearchOn(project_)) pageEnd_ += SearchScript(project_, environment_.LanguageId);
+    if (SearchOn(project_)) pageEnd_ += SearchScriptElement(project_);
     pageEnd_ += kPageEnd;
     pageEnd_ = PageLines(std::move(pageEnd_));
   }

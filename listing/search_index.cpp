@@ -23,6 +23,7 @@
 #include "listing/page_output.h"
 #include "listing/processors.h"
 #include "listing/search_fold.h"
+#include "listing/search_script.h"
 #include "listing/tree.h"
 #include "listing/tree_index.h"
 #include "project/project.h"
@@ -614,9 +615,10 @@ class PieceFeeder {
 class SearchIndexWriter {
  public:
   SearchIndexWriter(const CProject& project, const FolderTree& tree, std::atomic<bool>& cancel,
-                    RunReporter& reporter, int outputFolder)
+                    RunReporter& reporter, int outputFolder, int languageId)
       : project_(project),
         outputFolder_(outputFolder),
+        languageId_(languageId),
         folders_(tree.Folders),
         cancel_(cancel),
         links_(project),
@@ -632,7 +634,16 @@ class SearchIndexWriter {
 
   SearchIndexResult Write() {
     fingerprint_ = Fingerprint();
-    if (KeptAsItIs()) return std::move(result_);
+    if (!KeptAsItIs()) WriteIndex();
+    // The script follows the program, not the tree: written either way.
+    if (!Cancelled()) WriteFile(pathStart_ + "-ui.js", SearchScriptFile(project_, languageId_));
+    result_.unchanged += output_.PagesUnchanged();
+    result_.ok = !output_.Failed();
+    return std::move(result_);
+  }
+
+ private:
+  void WriteIndex() {
     lists_.emplace(EntriesAtMost());
     {
       PieceFeeder feeder(*lists_);
@@ -644,12 +655,8 @@ class SearchIndexWriter {
     if (!Cancelled()) FinishPart();
     if (!Cancelled()) WritePieces();
     if (!Cancelled()) WriteHead();
-    result_.unchanged = output_.PagesUnchanged();
-    result_.ok = !output_.Failed();
-    return std::move(result_);
   }
 
- private:
   // What the index is made from, as a number: the names, sizes and times of
   // the tree as the index shows them, the folders' paths and addresses, the
   // project's codes in the head, the format.
@@ -1066,6 +1073,7 @@ class SearchIndexWriter {
 
   const CProject& project_;
   const int outputFolder_;
+  const int languageId_;
   const std::deque<CFolderNode>& folders_;
   std::atomic<bool>& cancel_;
   Links links_;
@@ -1166,8 +1174,8 @@ void AppendScriptText(std::string& out, std::string_view text) {
 
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,
                                    std::atomic<bool>& cancel, RunReporter& reporter,
-                                   int outputFolder) {
-  SearchIndexWriter writer(project, tree, cancel, reporter, outputFolder);
+                                   int outputFolder, int languageId) {
+  SearchIndexWriter writer(project, tree, cancel, reporter, outputFolder, languageId);
   return writer.Write();
 }
 

@@ -13,6 +13,7 @@
 //                           two characters hash to N, or a mark that a piece
 //                           has a file of its own
 //   TITLE.search-pN.js      the entry list of piece N, when it is long
+//   TITLE.search-ui.js      the script of the search field (search_script.h)
 //
 // Every file is made from the tree alone, so its bytes are the same on every
 // run over the same tree and with any number of threads; a file whose bytes
@@ -59,9 +60,10 @@ struct SearchIndexResult {
 };
 
 // The files are made in `outputFolder`, the run's held descriptor of the
-// output folder, or by their paths when it is -1.
+// output folder, or by their paths when it is -1; the script's texts are in
+// the language `languageId` (1 German, else English).
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,
                                    std::atomic<bool>& cancel, RunReporter& reporter,
-                                   int outputFolder = -1);
+                                   int outputFolder = -1, int languageId = 0);
 
 }  // namespace tavolin

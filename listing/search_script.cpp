@@ -1,5 +1,6 @@
 #include "listing/search_script.h"
 
+#include "listing/links.h"
 #include "listing/search_index.h"
 #include "project/project.h"
 
@@ -79,7 +80,6 @@ constexpr std::string_view kStyle = R"(
 }
 )";
 
-constexpr std::string_view kScriptStart = "<script>\n";
 constexpr std::string_view kScriptBody = R"((function (text, start) {
 'use strict';
 var root = document.querySelector('.kelo');
@@ -747,7 +747,7 @@ constexpr std::string_view kGermanTexts =
     "'Suchergebnisse', searching: 'Suche l\\u00e4uft\\u2026', none: 'Nichts gefunden', all: '%1 "
     "gefunden', some: '%1 gefunden, die ersten %2 angezeigt', more: '%1 weitere zeigen', missing: "
     "'Der Suchindex fehlt: bitte die Liste neu erstellen.'}, ";
-constexpr std::string_view kScriptEnd = ");\n</script>\n";
+constexpr std::string_view kScriptEnd = ");\n";
 
 }  // namespace
 
@@ -755,14 +755,21 @@ std::string SearchStyleSheet(const CProject& project) {
   return SearchOn(project) ? std::string(kStyle) : std::string();
 }
 
-std::string SearchScript(const CProject& project, int languageId) {
+std::string SearchScriptFile(const CProject& project, int languageId) {
   std::string script;
   script.reserve(kScriptBody.size() + 512);
-  script.append(kScriptStart).append(kScriptBody);
+  script.append(kScriptBody);
   script.append(languageId == 1 ? kGermanTexts : kEnglishTexts);
   AppendScriptString(script, SearchIndexAddressStart(project));
   script.append(kScriptEnd);
   return script;
+}
+
+std::string SearchScriptElement(const CProject& project) {
+  std::string element = "<script src=\"";
+  AppendNameAddress(element, project.OUTPUT_TITLE + ".search-ui.js", LetterCase::Keep, true);
+  element += "\" defer></script>\n";
+  return element;
 }
 
 }  // namespace tavolin

@@ -136,7 +136,8 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   // that is not in place.
   SearchIndexResult search;
   if (SearchOn(project_)) {
-    search = WriteSearchIndex(project_, tree, Cancel, reporter_, folders_->Main());
+    search = WriteSearchIndex(project_, tree, Cancel, reporter_, folders_->Main(),
+                              environment_.LanguageId);
     if (!search.ok) outcome.PagesFailed = true;
     // The index's lists are freed: the pages' memory comes on top of the
     // tree alone.

@@ -152,6 +152,7 @@ TEST(OutputRecord, PlantedNamesOfOtherShapesStay) {
       {"index--/00/index-2.html", false},
       {"index.search-x3.js", false},
       {"index.search-p.js", false},
+      {"index.search-uix.js", false},
       {"index-3.html", true},
       {"index.css", true},
       {"index.json", true},
@@ -159,6 +160,7 @@ TEST(OutputRecord, PlantedNamesOfOtherShapesStay) {
       {"index.search.js", true},
       {"index.search-e12.js", true},
       {"index.search-t3.js", true},
+      {"index.search-ui.js", true},
       {"index.search-p4711.js", true},
       {"index--/1/index-1000.html", true},
   };

@@ -96,7 +96,7 @@ TEST(SearchIndex, PartsShardsAndTheHeadLast) {
   EXPECT_EQ(written.result.entries, 2 * kSearchPartEntries + 2);
   const std::vector<std::string> names = {"index.search-e0.js", "index.search-e1.js",
                                           "index.search-e2.js", "index.search-t0.js",
-                                          "index.search.js"};
+                                          "index.search.js",    "index.search-ui.js"};
   EXPECT_EQ(written.names, names);
   const std::string head = ReadPage(folder.Path() / "index.search.js");
   EXPECT_TRUE(
@@ -312,9 +312,12 @@ TEST(SearchIndex, TheScriptNamesTheIndexSafely) {
   project.TABLE_SEARCH = "Y";
   project.OUTPUT_TITLE = "my #1 </script> list";
   EXPECT_EQ(SearchIndexAddressStart(project), "my%20%231%20%3C/script%3E%20list.search");
-  const std::string script = SearchScript(project, 0);
-  EXPECT_EQ(script.find("</script>"), script.size() - 10);
-  EXPECT_NE(SearchScript(project, 1).find("In allen Ordnern suchen"), std::string::npos);
+  EXPECT_EQ(SearchScriptElement(project),
+            "<script src=\"my%20%231%20%3C/script%3E%20list.search-ui.js\" defer></script>\n");
+  const std::string script = SearchScriptFile(project, 0);
+  EXPECT_EQ(script.find("</script>"), std::string::npos);
+  EXPECT_NE(script.find("\"my%20%231%20%3C/script%3E%20list.search\");"), std::string::npos);
+  EXPECT_NE(SearchScriptFile(project, 1).find("In allen Ordnern suchen"), std::string::npos);
 }
 
 }  // namespace

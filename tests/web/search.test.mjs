@@ -318,7 +318,9 @@ test('nothing of the index loads before the field has the focus; scripts off, no
   const loaded = [];
   page.on('request', (r) => loaded.push(r.url()));
   await page.goto(pathToFileURL(fixture.main).href, { waitUntil: 'load' });
-  assert.deepEqual(loaded.filter((u) => u.includes('.search')), []);
+  // The field's own script, shared by every page, and none of the index.
+  assert.deepEqual(loaded.filter((u) => u.includes('.search')).map((u) => u.split('/').pop()),
+                   ['index.search-ui.js']);
   await page.focus('#kelo-search');
   await page.waitForFunction(() => window.tavolinSearch && document.querySelector('script') !== null);
   await page.close();
