@@ -441,7 +441,7 @@ std::string FormatDate(int64_t time, const CProject& project) {
   return out.Text();
 }
 
-std::optional<long> LocalZoneOffsetAt(int64_t time) { return OffsetCache().OffsetAt(time); }
+bool DatesInUtc(const CProject& project) { return DateStyleOf(project.MISC_DATEFORMAT).utc; }
 
 std::optional<long> ZoneOffsets::At(int64_t time) {
   if (time >= start_ && time < end_) return offset_;

@@ -19,12 +19,13 @@ std::string FormatDate(int64_t time, const CProject& project);
 // Reads the time zone (tzset) for every thread that formats dates: called
 // once before they start, as tzset() sets globals they would read.
 void PrepareTimeZone();
-// The local zone's offset east of UTC in seconds at `time`, as FormatDate
-// uses it; nullopt when the time cannot be broken down.
-std::optional<long> LocalZoneOffsetAt(int64_t time);
+// Whether the project's date code shows times in UTC, not local time.
+bool DatesInUtc(const CProject& project);
 
-// LocalZoneOffsetAt for the many times of one pass over a tree: the span of
-// the last answer is kept, so a time in it is answered without a call.
+// The local zone's offsets east of UTC in seconds, as FormatDate uses them,
+// for the many times of one pass over a tree: the span of the last answer is
+// kept, so a time in it is answered without a call; nullopt when the time
+// cannot be broken down.
 class ZoneOffsets {
  public:
   std::optional<long> At(int64_t time);

@@ -112,10 +112,6 @@ size_t PageWriter::PositionOf(uint64_t id) const {
   return id < index_->positionById.size() ? index_->positionById[id] : kNone;
 }
 
-bool PageWriter::IsListed(const CFolderNode& folder) const {
-  return ListedInParent(folder);
-}
-
 bool PageWriter::PagePerFolder() const {
   return project_.TABLE_MODE == 2 || project_.TABLE_MODE == 3;
 }
@@ -185,7 +181,7 @@ bool PageWriter::WriteFolderSection(uint64_t id) {
   const auto pushListedChildren = [this, &pending](size_t position) {
     for (size_t k = index_->childBegin[position + 1]; k > index_->childBegin[position]; --k) {
       const size_t child = index_->children[k - 1];
-      if (IsListed(folders_[child])) pending.emplace_back(child, relPath_.size());
+      if (ListedInParent(folders_[child])) pending.emplace_back(child, relPath_.size());
     }
   };
   pushListedChildren(start);
@@ -207,7 +203,7 @@ size_t PageWriter::SectionRows(size_t position) const {
     if (project_.LINK_UP == "Y") ++rows;
   }
   for (size_t k = index_->childBegin[position]; k < index_->childBegin[position + 1]; ++k) {
-    if (IsListed(folders_[index_->children[k]])) ++rows;
+    if (ListedInParent(folders_[index_->children[k]])) ++rows;
   }
   return rows;
 }

@@ -144,7 +144,6 @@ class PageWriter {
   size_t PositionOf(uint64_t id) const;
   void SetPath(size_t position);
   void EnterChild(size_t position, size_t parentLength);
-  bool IsListed(const CFolderNode& folder) const;
   bool WriteSection(size_t position);
   bool OpenFolderPage(const CFolderNode& folder);
   void ClosePageOf(size_t position);

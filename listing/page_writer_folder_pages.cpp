@@ -85,7 +85,7 @@ void PageWriter::PrepareFolderPageHead() {
 void PageWriter::CreateBucketFolders() {
   uint64_t largest = 0;
   for (const CFolderNode& folder : folders_) {
-    if (IsListed(folder)) largest = std::max(largest, folder.Id);
+    if (ListedInParent(folder)) largest = std::max(largest, folder.Id);
   }
   if (largest <= 1) return;
   std::string path;

@@ -67,7 +67,7 @@ std::vector<size_t> PageWriter::DepthFirstOrder(size_t start, bool sectionsOnly)
     order.push_back(position);
     for (size_t k = index.childBegin[position + 1]; k > index.childBegin[position]; --k) {
       const size_t child = index.children[k - 1];
-      if (!sectionsOnly || IsListed(folders_[child])) pending.push_back(child);
+      if (!sectionsOnly || ListedInParent(folders_[child])) pending.push_back(child);
     }
   }
   return order;

@@ -108,7 +108,7 @@ void PageWriter::WriteSubfolderRows(const CFolderNode& folder) {
   const bool folderSizes = project_.MISC_FOLDERSIZE == "Y";
   for (size_t k = index_->childBegin[position]; k < index_->childBegin[position + 1]; ++k) {
     const CFolderNode& child = folders_[index_->children[k]];
-    if (!IsListed(child)) continue;
+    if (!ListedInParent(child)) continue;
     const std::string size =
         folderSizes ? FormatSize(child.TotalSize, project_) : std::string("&lt;DIR&gt;");
     const std::string date = dateShown_ ? FormatDate(child.Modified, project_) : std::string();

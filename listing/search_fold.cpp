@@ -3,11 +3,10 @@
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "base/text.h"
 
@@ -25,26 +24,13 @@ struct FoldedUnits {
   std::array<char16_t, 3> units{};
 };
 
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 const std::array<FoldedUnits, kTableEnd>& FoldTable() {
   static const std::array<FoldedUnits, kTableEnd> table = [] {
     std::array<FoldedUnits, kTableEnd> made{};
     for (char32_t c = 0; c < kTableEnd; ++c) {
-      const icu::UnicodeString folded = icu::UnicodeString::fromUTF8(FoldForSearch(Utf8Of(c)));
+      std::string one;
+      icu::UnicodeString(static_cast<UChar32>(c)).toUTF8String(one);
+      const icu::UnicodeString folded = icu::UnicodeString::fromUTF8(FoldForSearch(one));
       FoldedUnits& entry = made[c];
       entry.count = static_cast<uint8_t>(std::min<int32_t>(folded.length(), 3));
       for (uint8_t i = 0; i < entry.count; ++i) entry.units[i] = folded.charAt(i);
@@ -52,18 +38,6 @@ const std::array<FoldedUnits, kTableEnd>& FoldTable() {
     return made;
   }();
   return table;
-}
-
-// The code point of the well-formed sequence at the start of `text`, and its
-// length; nullopt for an ill-formed one.
-std::optional<std::pair<char32_t, size_t>> CodePointAt(std::string_view text) {
-  bool valid = false;
-  const size_t length = Utf8SequenceAt(text, valid);
-  if (!valid) return std::nullopt;
-  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-  char32_t c = length == 1 ? byte(0) : byte(0) & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) c = (c << 6) | (byte(i) & 0x3F);
-  return std::pair{c, length};
 }
 
 // Folds from the table; false, with `out` as it was, when a code point lies
@@ -74,34 +48,23 @@ bool AppendFoldedFromTable(std::string_view name, std::u16string& out) {
   // No code point below the table's end folds to more units than its bytes.
   out.resize(start + name.size());
   char16_t* folded = out.data() + start;
-  size_t at = 0;
-  while (at < name.size()) {
-    const auto c = static_cast<unsigned char>(name[at]);
-    if (c < 0x80) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+  const auto length = static_cast<int32_t>(name.size());
+  for (int32_t at = 0; at < length;) {
+    if (bytes[at] < 0x80) {  // the table's first row, without a look
+      const uint8_t c = bytes[at++];
       *folded++ = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-      ++at;
       continue;
     }
-    char32_t point = 0;
-    size_t length = 2;
-    // Two bytes, as every Latin letter with an accent is written.
-    if (c >= 0xC2 && c < 0xC9 && at + 1 < name.size() &&
-        (static_cast<unsigned char>(name[at + 1]) & 0xC0) == 0x80) {
-      point = ((c & 0x1F) << 6) | (static_cast<unsigned char>(name[at + 1]) & 0x3F);
-    } else {
-      const auto sequence = CodePointAt(name.substr(at));
-      if (!sequence || sequence->first >= kTableEnd) break;
-      point = sequence->first;
-      length = sequence->second;
+    const int32_t from = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0 || c >= static_cast<UChar32>(kTableEnd) || table[c].count == 3 ||
+        table[c].count > at - from) {
+      out.resize(start);
+      return false;
     }
-    const FoldedUnits& units = table[point];
-    if (units.count == 3 || units.count > length) break;
-    folded = std::copy(units.units.data(), units.units.data() + units.count, folded);
-    at += length;
-  }
-  if (at < name.size()) {
-    out.resize(start);
-    return false;
+    folded = std::copy(table[c].units.data(), table[c].units.data() + table[c].count, folded);
   }
   out.resize(static_cast<size_t>(folded - out.data()));
   return true;

@@ -104,74 +104,58 @@ bool IsDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool IsAscii(std::string_view name) {
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The key of natural order, added to `out`: the folded name with every run
 // of digits written as its length (a letter) and its digits without leading
-// zeros. `folded` holds the folded name's units.
-template <typename Units>
-void AppendKeyOf(const Units& folded, std::u16string& out) {
+// zeros. `folded` is room for the folded name.
+void AppendSortKey(std::string_view name, std::u16string& folded, std::u16string& out) {
+  folded.clear();
+  AppendFoldedUtf16(name, folded);
   const size_t from = out.size();
   const size_t size = folded.size();
   // No key is longer than twice its name: each digit run adds one letter.
   out.resize(from + 2 * size);
   char16_t* key = out.data() + from;
-  const auto unit = [&folded](size_t i) {
-    const char16_t c = static_cast<char16_t>(folded[i]);
-    return c >= u'A' && c <= u'Z' && sizeof(folded[0]) == 1 ? static_cast<char16_t>(c + 32) : c;
-  };
-  const auto digit = [&folded](size_t i) { return folded[i] >= '0' && folded[i] <= '9'; };
+  const auto digit = [&folded](size_t i) { return folded[i] >= u'0' && folded[i] <= u'9'; };
   for (size_t i = 0; i < size;) {
     if (!digit(i)) {
-      *key++ = unit(i++);
+      *key++ = folded[i++];
       continue;
     }
     size_t end = i;
     while (end < size && digit(end)) ++end;
-    while (i + 1 < end && folded[i] == '0') ++i;
+    while (i + 1 < end && folded[i] == u'0') ++i;
     *key++ = static_cast<char16_t>(u'A' + (end - i));
-    for (; i < end; ++i) *key++ = static_cast<char16_t>(folded[i]);
+    key = std::copy(folded.data() + i, folded.data() + end, key);
+    i = end;
   }
   out.resize(static_cast<size_t>(key - out.data()));
-}
-
-// The same for a name: ASCII names are folded by lowering their letters.
-void AppendSortKey(std::string_view name, std::u16string& out) {
-  if (IsAscii(name)) {
-    AppendKeyOf(name, out);
-    return;
-  }
-  std::u16string folded;
-  AppendFoldedUtf16(name, folded);
-  AppendKeyOf(folded, out);
 }
 
 // The class of each ASCII character, upper case as lower.
 constexpr std::array<uint8_t, 128> kAsciiLetters = [] {
   std::array<uint8_t, 128> table{};
-  for (uint32_t c = 0; c < 128; ++c) {
-    const uint32_t lower = c >= 'A' && c <= 'Z' ? c + 32 : c;
-    table[c] = static_cast<uint8_t>(LetterOf(lower));
-  }
+  for (uint32_t c = 0; c < 128; ++c) table[c] = LetterOf(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return table;
 }();
 
 // The classes of a folded name's characters, one a code point, between the
-// marks of its start and end.
+// marks of its start and end. ASCII names are classed as they are.
 void FoldedLetters(std::string_view name, std::u16string& folded, std::vector<uint32_t>& letters) {
   letters.clear();
   letters.push_back(kStart);
-  folded.clear();
-  AppendFoldedUtf16(name, folded);
-  for (size_t i = 0; i < folded.size();) {
-    char32_t c = folded[i++];
-    if (U16_IS_LEAD(c) && i < folded.size() && U16_IS_TRAIL(folded[i])) {
-      c = U16_GET_SUPPLEMENTARY(c, folded[i++]);
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (const char c : name) letters.push_back(kAsciiLetters[static_cast<unsigned char>(c)]);
+  } else {
+    folded.clear();
+    AppendFoldedUtf16(name, folded);
+    for (size_t i = 0; i < folded.size();) {
+      char32_t c = folded[i++];
+      if (U16_IS_LEAD(c) && i < folded.size() && U16_IS_TRAIL(folded[i])) {
+        c = U16_GET_SUPPLEMENTARY(c, folded[i++]);
+      }
+      letters.push_back(LetterOf(c));
     }
-    letters.push_back(LetterOf(c));
   }
   letters.push_back(kEnd);
 }
@@ -370,35 +354,20 @@ class PieceLists {
   // The pieces of "^name$", each once, and the name's characters alone;
   // `stamp` is the entry's number plus one, `entry` its place in the batch.
   void CollectPieces(std::string_view name, uint32_t stamp, uint16_t entry) {
-    if (name.empty()) return;
     uint64_t letters = 0;
     const auto add = [this, stamp, &letters](uint32_t a, uint32_t b, uint32_t c) {
       Collect(Piece(a, b, c), stamp);
       letters |= uint64_t{1} << b;
     };
-    uint32_t firstLetter = 0;
-    if (IsAscii(name)) {
-      uint32_t a = kStart;
-      uint32_t b = firstLetter = kAsciiLetters[static_cast<unsigned char>(name[0])];
-      for (size_t i = 1; i < name.size(); ++i) {
-        const uint32_t c = kAsciiLetters[static_cast<unsigned char>(name[i])];
-        add(a, b, c);
-        a = b;
-        b = c;
-      }
-      add(a, b, kEnd);
-    } else {
-      FoldedLetters(name, folded_, letters_);
-      if (letters_.size() == 2) return;  // folded to nothing
-      firstLetter = letters_[1];
-      for (size_t i = 0; i + 2 < letters_.size(); ++i) {
-        add(letters_[i], letters_[i + 1], letters_[i + 2]);
-      }
+    FoldedLetters(name, folded_, letters_);
+    if (letters_.size() == 2) return;  // folded to nothing
+    for (size_t i = 0; i + 2 < letters_.size(); ++i) {
+      add(letters_[i], letters_[i + 1], letters_[i + 2]);
     }
     for (; letters != 0; letters &= letters - 1) {
       withLetter_[std::countr_zero(letters)].push_back(entry);
     }
-    startingWith_[firstLetter].push_back(entry);
+    startingWith_[letters_[1]].push_back(entry);
   }
 
   void Collect(uint32_t piece, uint32_t stamp) {
@@ -624,8 +593,7 @@ class SearchIndexWriter {
         links_(project),
         order_(tree.Folders),
         output_(cancel, reporter),
-        utcDates_(project.MISC_DATEFORMAT == "7" || project.MISC_DATEFORMAT == "8" ||
-                  project.MISC_DATEFORMAT == "9" || project.MISC_DATEFORMAT == "10"),
+        utcDates_(DatesInUtc(project)),
         folderRows_(project.TABLE_MODE != 1) {
     output_.ForSmallFiles();
     nameStart_ = project.OUTPUT_TITLE + ".search";
@@ -806,9 +774,9 @@ class SearchIndexWriter {
   Frame FrameOf(size_t position, std::string path) {
     Frame frame{position, std::move(path), {}, {}, 0};
     const CFolderNode& folder = folders_[position];
-    const auto add = [&frame](std::string_view name, uint8_t kind, size_t index, bool slash) {
+    const auto add = [this, &frame](std::string_view name, uint8_t kind, size_t index, bool slash) {
       const size_t start = frame.keys.size();
-      AppendSortKey(name, frame.keys);
+      AppendSortKey(name, folded_, frame.keys);
       if (slash) frame.keys += u'/';
       frame.items.push_back({static_cast<uint32_t>(start),
                              static_cast<uint32_t>(frame.keys.size() - start), kind, index});
@@ -926,15 +894,13 @@ class SearchIndexWriter {
   }
 
   char* PutShownTime(char* out, int64_t time) {
-    std::optional<long> offset = 0;
-    if (!utcDates_) offset = zoneOffsets_.At(time);
-    if (!offset) {
+    const std::optional<int64_t> shown = ShownTime(time);
+    if (!shown) {
       *out++ = '-';
       return out;
     }
-    const int64_t shown = time + *offset;
-    out = PutSigned36(out, shown - previousTime_);
-    previousTime_ = shown;
+    out = PutSigned36(out, *shown - previousTime_);
+    previousTime_ = *shown;
     return out;
   }
 
@@ -1082,6 +1048,7 @@ class SearchIndexWriter {
   const bool utcDates_;
   ZoneOffsets zoneOffsets_;
   const bool folderRows_;
+  std::u16string folded_;  // room for a name being folded
   std::string nameStart_;  // the files' names without their numbers
   std::string pathStart_;
 
@@ -1130,8 +1097,9 @@ void AppendScriptText(std::string& out, std::string_view text) {
     out += kHex[value & 0xF];
   };
   while (!text.empty()) {
-    // Plain characters in one piece: most names are nothing else.
-    const size_t plain =
+    // Characters taken as they are, in one piece: all but those that could
+    // end the string or the script, control characters and non-ASCII.
+    const auto plain =
         static_cast<size_t>(std::find_if(text.begin(), text.end(),
                                          [](char c) {
                                            const auto byte = static_cast<unsigned char>(c);
@@ -1148,10 +1116,8 @@ void AppendScriptText(std::string& out, std::string_view text) {
       if (c == '"' || c == '\\') {
         out += '\\';
         out += static_cast<char>(c);
-      } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&') {
-        escape(c);
       } else {
-        out += static_cast<char>(c);
+        escape(c);
       }
       text.remove_prefix(1);
       continue;
