@@ -8,11 +8,13 @@
 #include <array>
 #include <bit>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -23,6 +25,7 @@
 #include "listing/page_output.h"
 #include "listing/processors.h"
 #include "listing/search_fold.h"
+#include "listing/search_order.h"
 #include "listing/search_script.h"
 #include "listing/tree.h"
 #include "listing/tree_index.h"
@@ -104,33 +107,6 @@ bool IsDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The key of natural order, added to `out`: the folded name with every run
-// of digits written as its length (a letter) and its digits without leading
-// zeros. `folded` is room for the folded name.
-void AppendSortKey(std::string_view name, std::u16string& folded, std::u16string& out) {
-  folded.clear();
-  AppendFoldedUtf16(name, folded);
-  const size_t from = out.size();
-  const size_t size = folded.size();
-  // No key is longer than twice its name: each digit run adds one letter.
-  out.resize(from + 2 * size);
-  char16_t* key = out.data() + from;
-  const auto digit = [&folded](size_t i) { return folded[i] >= u'0' && folded[i] <= u'9'; };
-  for (size_t i = 0; i < size;) {
-    if (!digit(i)) {
-      *key++ = folded[i++];
-      continue;
-    }
-    size_t end = i;
-    while (end < size && digit(end)) ++end;
-    while (i + 1 < end && folded[i] == u'0') ++i;
-    *key++ = static_cast<char16_t>(u'A' + (end - i));
-    key = std::copy(folded.data() + i, folded.data() + end, key);
-    i = end;
-  }
-  out.resize(static_cast<size_t>(key - out.data()));
-}
-
 // The class of each ASCII character, upper case as lower.
 constexpr std::array<uint8_t, 128> kAsciiLetters = [] {
   std::array<uint8_t, 128> table{};
@@ -172,28 +148,36 @@ char* PutVarint(char* out, uint32_t value) {
   return out;
 }
 
+// How many characters PutVarint writes for `value`.
+constexpr size_t VarintChars(uint32_t value) {
+  return value < 32 ? 1 : (static_cast<size_t>(std::bit_width(value)) + 4) / 5;
+}
+
 // A list's characters. Grown by an eighth at a time, not doubled: the lists
-// of a large tree are most of the index's memory while it is made.
+// of a large tree are most of the index's memory while it is made. Grown by
+// realloc, which moves a large list's pages rather than copying its bytes.
 class ListText {
  public:
   size_t size() const { return size_; }
   std::string_view view() const { return {data_.get(), size_}; }
-  char& operator[](size_t at) { return data_[at]; }
+  char& operator[](size_t at) { return data_.get()[at]; }
   // Grows with zeros, or shrinks.
   void resize(size_t size) {
     Reserve(size);
     if (size > size_) std::fill(data_.get() + size_, data_.get() + size, '\0');
     size_ = static_cast<uint32_t>(size);
   }
-  void Append(std::string_view text) {
-    Reserve(size_ + text.size());
-    std::copy(text.begin(), text.end(), data_.get() + size_);
-    size_ += static_cast<uint32_t>(text.size());
+  // `chars` more at the end, not yet set: where they start.
+  char* Grow(size_t chars) {
+    Reserve(size_ + chars);
+    size_ += static_cast<uint32_t>(chars);
+    return data_.get() + size_ - chars;
   }
   void Insert(size_t at, std::string_view text) {
     Reserve(size_ + text.size());
-    std::copy_backward(data_.get() + at, data_.get() + size_, data_.get() + size_ + text.size());
-    std::copy(text.begin(), text.end(), data_.get() + at);
+    char* data = data_.get();
+    std::copy_backward(data + at, data + size_, data + size_ + text.size());
+    std::copy(text.begin(), text.end(), data + at);
     size_ += static_cast<uint32_t>(text.size());
   }
   void Release() {
@@ -202,15 +186,19 @@ class ListText {
   }
 
  private:
+  struct Free {
+    void operator()(char* data) const { std::free(data); }
+  };
   void Reserve(size_t size) {
     if (size <= capacity_) return;
     const size_t capacity = std::max<size_t>(size, capacity_ + capacity_ / 8 + 8);
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    std::copy(data_.get(), data_.get() + size_, data.get());
-    data_ = std::move(data);
+    void* grown = std::realloc(data_.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    (void)data_.release();
+    data_.reset(static_cast<char*>(grown));
     capacity_ = static_cast<uint32_t>(capacity);
   }
-  std::unique_ptr<char[]> data_;
+  std::unique_ptr<char, Free> data_;
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;
 };
@@ -400,17 +388,18 @@ class PieceLists {
       }
       return;
     }
-    // Made on the stack a piece at a time, then added at their exact length.
-    constexpr size_t kPiece = 256;
-    std::array<char, kPiece * kMostVarintChars> differences;
+    // Written in place, the room made first at its exact length.
+    size_t chars = 0;
+    uint32_t previous = posting.last;
+    for (size_t i = 0; i < count; ++i) {
+      chars += VarintChars(first + entries[i] - previous - 1);
+      previous = first + entries[i];
+    }
+    char* out = posting.text.Grow(chars);
     uint32_t last = posting.last;
-    for (size_t from = 0; from < count; from += kPiece) {
-      char* out = differences.data();
-      for (size_t i = from; i < std::min(count, from + kPiece); ++i) {
-        out = PutVarint(out, first + entries[i] - last - 1);
-        last = first + entries[i];
-      }
-      posting.text.Append(std::string_view(differences.data(), out - differences.data()));
+    for (size_t i = 0; i < count; ++i) {
+      out = PutVarint(out, first + entries[i] - last - 1);
+      last = first + entries[i];
     }
     posting.last = last;
     const size_t most = MostDifferenceChars(block);
@@ -755,15 +744,12 @@ class SearchIndexWriter {
 
   // A row of a folder's table, or a sub-folder whose rows follow in place.
   struct Item {
-    uint32_t keyStart = 0;  // in the frame's keys
-    uint32_t keyLength = 0;
     uint8_t kind = 0;  // 0 file, 1 folder row, 2 the rows below a folder
     size_t index = 0;  // in the folder's files, or the sub-folder's position
   };
   struct Frame {
     size_t position;
     std::string path;
-    std::u16string keys;  // the items' keys, one after the other
     std::vector<Item> items;
     size_t next = 0;
   };
@@ -772,33 +758,72 @@ class SearchIndexWriter {
   // their paths: a sub-folder's rows sort as its name with "/" after it. On
   // equal keys files come before folder rows, in the table's order.
   Frame FrameOf(size_t position, std::string path) {
-    Frame frame{position, std::move(path), {}, {}, 0};
+    Frame frame{position, std::move(path), {}, 0};
     const CFolderNode& folder = folders_[position];
-    const auto add = [this, &frame](std::string_view name, uint8_t kind, size_t index, bool slash) {
-      const size_t start = frame.keys.size();
-      AppendSortKey(name, folded_, frame.keys);
-      if (slash) frame.keys += u'/';
-      frame.items.push_back({static_cast<uint32_t>(start),
-                             static_cast<uint32_t>(frame.keys.size() - start), kind, index});
-    };
     for (const size_t child : order_.ChildrenOf(position)) {
       const CFolderNode& sub = folders_[child];
       if (folderRows_ && !ListedInParent(sub)) continue;
-      if (folderRows_) add(sub.Name, 1, child, false);
-      add(sub.Name, 2, child, true);
+      if (folderRows_) frame.items.push_back({1, child});
+      frame.items.push_back({2, child});
     }
-    for (size_t i = 0; i < folder.Files.size(); ++i) add(folder.Files[i].Name, 0, i, false);
-    const std::u16string_view keys = frame.keys;
-    const auto before = [keys](const Item& a, const Item& b) {
-      const std::u16string_view keyA = keys.substr(a.keyStart, a.keyLength);
-      const std::u16string_view keyB = keys.substr(b.keyStart, b.keyLength);
-      return keyA != keyB ? keyA < keyB : a.kind < b.kind;
-    };
-    // Files listed by name often come in this order already.
-    if (!std::is_sorted(frame.items.begin(), frame.items.end(), before)) {
-      std::stable_sort(frame.items.begin(), frame.items.end(), before);
+    for (size_t i = 0; i < folder.Files.size(); ++i) frame.items.push_back({0, i});
+    // Files listed by name often come in this order already, which the names
+    // themselves mostly tell without a key.
+    if (!std::is_sorted(frame.items.begin(), frame.items.end(),
+                        [this, &folder](const Item& a, const Item& b) {
+                          return Before(folder, a, b);
+                        })) {
+      SortByKeys(folder, frame.items);
     }
     return frame;
+  }
+
+  std::string_view NameOf(const CFolderNode& folder, const Item& item) const {
+    return item.kind == 0 ? std::string_view(folder.Files[item.index].Name)
+                          : std::string_view(folders_[item.index].Name);
+  }
+
+  bool Before(const CFolderNode& folder, const Item& a, const Item& b) {
+    const std::string_view nameA = NameOf(folder, a);
+    const std::string_view nameB = NameOf(folder, b);
+    std::optional<std::strong_ordering> order =
+        CompareAsciiSortKeys(nameA, a.kind == 2, nameB, b.kind == 2);
+    if (!order) {
+      keyA_.clear();
+      keyB_.clear();
+      AppendSortKey(nameA, folded_, keyA_);
+      if (a.kind == 2) keyA_ += u'/';
+      AppendSortKey(nameB, folded_, keyB_);
+      if (b.kind == 2) keyB_ += u'/';
+      order = keyA_ <=> keyB_;
+    }
+    return *order != 0 ? *order < 0 : a.kind < b.kind;
+  }
+
+  // The keys made once each, one after the other in one buffer.
+  void SortByKeys(const CFolderNode& folder, std::vector<Item>& items) {
+    struct Keyed {
+      uint32_t start;
+      uint32_t length;
+      Item item;
+    };
+    std::u16string keys;
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (const Item& item : items) {
+      const size_t start = keys.size();
+      AppendSortKey(NameOf(folder, item), folded_, keys);
+      if (item.kind == 2) keys += u'/';
+      keyed.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(keys.size() - start),
+                       item});
+    }
+    const std::u16string_view view = keys;
+    std::stable_sort(keyed.begin(), keyed.end(), [view](const Keyed& a, const Keyed& b) {
+      const std::u16string_view keyA = view.substr(a.start, a.length);
+      const std::u16string_view keyB = view.substr(b.start, b.length);
+      return keyA != keyB ? keyA < keyB : a.item.kind < b.item.kind;
+    });
+    for (size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].item;
   }
 
   void Walk() {
@@ -1049,6 +1074,8 @@ class SearchIndexWriter {
   ZoneOffsets zoneOffsets_;
   const bool folderRows_;
   std::u16string folded_;  // room for a name being folded
+  std::u16string keyA_;
+  std::u16string keyB_;
   std::string nameStart_;  // the files' names without their numbers
   std::string pathStart_;
 
