@@ -16,10 +16,12 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "base/file_reader.h"
 #include "base/text.h"
+#include "listing/chunk_store.h"
 #include "listing/format.h"
 #include "listing/links.h"
 #include "listing/page_output.h"
@@ -153,56 +155,6 @@ constexpr size_t VarintChars(uint32_t value) {
   return value < 32 ? 1 : (static_cast<size_t>(std::bit_width(value)) + 4) / 5;
 }
 
-// A list's characters. Grown by an eighth at a time, not doubled: the lists
-// of a large tree are most of the index's memory while it is made. Grown by
-// realloc, which moves a large list's pages rather than copying its bytes.
-class ListText {
- public:
-  size_t size() const { return size_; }
-  std::string_view view() const { return {data_.get(), size_}; }
-  char& operator[](size_t at) { return data_.get()[at]; }
-  // Grows with zeros, or shrinks.
-  void resize(size_t size) {
-    Reserve(size);
-    if (size > size_) std::fill(data_.get() + size_, data_.get() + size, '\0');
-    size_ = static_cast<uint32_t>(size);
-  }
-  // `chars` more at the end, not yet set: where they start.
-  char* Grow(size_t chars) {
-    Reserve(size_ + chars);
-    size_ += static_cast<uint32_t>(chars);
-    return data_.get() + size_ - chars;
-  }
-  void Insert(size_t at, std::string_view text) {
-    Reserve(size_ + text.size());
-    char* data = data_.get();
-    std::copy_backward(data + at, data + size_, data + size_ + text.size());
-    std::copy(text.begin(), text.end(), data + at);
-    size_ += static_cast<uint32_t>(text.size());
-  }
-  void Release() {
-    data_.reset();
-    size_ = capacity_ = 0;
-  }
-
- private:
-  struct Free {
-    void operator()(char* data) const { std::free(data); }
-  };
-  void Reserve(size_t size) {
-    if (size <= capacity_) return;
-    const size_t capacity = std::max<size_t>(size, capacity_ + capacity_ / 8 + 8);
-    void* grown = std::realloc(data_.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    (void)data_.release();
-    data_.reset(static_cast<char*>(grown));
-    capacity_ = static_cast<uint32_t>(capacity);
-  }
-  std::unique_ptr<char, Free> data_;
-  uint32_t size_ = 0;
-  uint32_t capacity_ = 0;
-};
-
 // The varints of `text` in turn.
 class VarintReader {
  public:
@@ -230,19 +182,19 @@ class VarintReader {
   size_t at_ = 0;
 };
 
-// The entries of one piece, block by block: the finished blocks, then the
-// open one from `open` on, as differences or, once they are longer than the
-// bitmap the block may need, as that bitmap (six ids a character, not yet
-// encoded).
+// The entries of one piece, block by block: the finished blocks as they are
+// written, then the open one as differences or, once they are longer than
+// the bitmap the block may need, as that bitmap (six ids a character, not
+// yet encoded).
 struct Posting {
-  ListText text;
-  uint32_t open = 0;
+  ChunkStore::Chain closed;
+  ChunkStore::Chain open;
+  ChunkStore::Chain bits;  // one chunk, when the open block is a bitmap
   uint32_t block = 0;
   uint32_t count = 0;      // ids in the open block
   uint32_t last = 0;       // the last id added
   uint32_t lastBlock = 0;  // the block written last, for the gap
   bool any = false;
-  bool bitmap = false;  // the open block is a bitmap
 };
 
 // The entry lists of all pieces, made from the names in the order of their
@@ -267,15 +219,15 @@ class PieceLists {
     if (ProcessorsAllowed(2) > 1) other.emplace(close);
     close();
   }
-  // The list of a piece; empty when no name holds it.
-  std::string_view ListOf(uint32_t piece) const {
+  // The length of a piece's list; 0 when no name holds it.
+  size_t LengthOf(uint32_t piece) const {
     const uint16_t slot = slots_[piece];
-    return slot == kNoSlot ? std::string_view() : postings_[slot].text.view();
+    return slot == kNoSlot ? 0 : postings_[slot].closed.size;
+  }
+  void AppendList(uint32_t piece, std::string& out) const {
+    if (Holds(piece)) store_.AppendTo(postings_[slots_[piece]].closed, out);
   }
   bool Holds(uint32_t piece) const { return slots_[piece] != kNoSlot; }
-  void Release(uint32_t piece) {
-    if (Holds(piece)) postings_[slots_[piece]].text.Release();
-  }
 
   static constexpr size_t kMostInABatch = 1 << 16;  // places in 16 bits
 
@@ -368,42 +320,54 @@ class PieceLists {
 
   // The ids `first` + each of `entries`, ascending, all in one block: a
   // batch never spans two.
-  void AddIds(Posting& posting, uint32_t first, const uint16_t* entries, size_t count) const {
+  void AddIds(Posting& posting, uint32_t first, const uint16_t* entries, size_t count) {
     const uint32_t block = (first + entries[0]) >> kBlockBits;
     if (posting.count > 0 && block != posting.block) CloseBlock(posting);
     if (posting.count == 0) {
       posting.block = block;
       posting.last = (block << kBlockBits) - 1;
-      posting.open = static_cast<uint32_t>(posting.text.size());
     }
     posting.count += static_cast<uint32_t>(count);
     const uint32_t start = block << kBlockBits;
-    if (posting.bitmap) {
-      const size_t end = posting.open + (first + entries[count - 1] - start) / 6 + 1;
-      if (end > posting.text.size()) posting.text.resize(end);
-      char* bits = &posting.text[posting.open];
+    if (posting.bits.head != ChunkStore::kNone) {
+      BitmapAtLeast(posting, (first + entries[count - 1] - start) / 6 + 1);
+      char* bits = store_.Data(posting.bits.head);
       for (size_t i = 0; i < count; ++i) {
         const uint32_t at = first + entries[i] - start;
         bits[at / 6] |= static_cast<char>(1 << (at % 6));
       }
       return;
     }
-    // Written in place, the room made first at its exact length.
+    // Written in place; `chars` is what is still to be written.
     size_t chars = 0;
     uint32_t previous = posting.last;
     for (size_t i = 0; i < count; ++i) {
       chars += VarintChars(first + entries[i] - previous - 1);
       previous = first + entries[i];
     }
-    char* out = posting.text.Grow(chars);
+    // Whole differences to a chunk, so that none is split between two.
+    std::span<char> room;
+    size_t used = 0;
     uint32_t last = posting.last;
     for (size_t i = 0; i < count; ++i) {
-      out = PutVarint(out, first + entries[i] - last - 1);
+      const uint32_t difference = first + entries[i] - last - 1;
+      const size_t length = VarintChars(difference);
+      if (room.size() - used < length) {
+        store_.Used(posting.open, used);
+        // A new chunk an eighth of the list or more: a list of n characters
+        // has about log n chunks and an eighth to spare.
+        room = store_.Room(posting.open, length, std::max<size_t>(chars, posting.open.size / 8));
+        used = 0;
+      }
+      PutVarint(room.data() + used, difference);
+      used += length;
+      chars -= length;
       last = first + entries[i];
     }
+    store_.Used(posting.open, used);
     posting.last = last;
     const size_t most = MostDifferenceChars(block);
-    if (posting.text.size() - posting.open >= most) ToBitmap(posting, most);
+    if (posting.open.size >= most) ToBitmap(posting, most);
   }
 
   // No list of a block is longer than the block's bitmap and still written
@@ -418,24 +382,34 @@ class PieceLists {
   // The open block's differences become its bitmap of `chars` characters,
   // as many as the block may need: from here on the bitmap is the shorter
   // form whatever the block's size.
-  static void ToBitmap(Posting& posting, size_t chars) {
-    const std::string differences(posting.text.view().substr(posting.open));
-    posting.text.resize(posting.open);
-    posting.text.resize(posting.open + chars);
-    char* bits = &posting.text[posting.open];
-    VarintReader reader(differences);
+  void ToBitmap(Posting& posting, size_t chars) {
+    posting.bits = store_.Zeros(chars);
+    char* bits = store_.Data(posting.bits.head);
     uint32_t at = std::numeric_limits<uint32_t>::max();  // before the block's first id
-    while (!reader.Done()) {
-      at += reader.Next() + 1;
-      bits[at / 6] |= static_cast<char>(1 << (at % 6));
+    for (ChunkStore::Id id = posting.open.head; id != ChunkStore::kNone; id = store_.Next(id)) {
+      VarintReader reader(store_.Piece(id));
+      while (!reader.Done()) {
+        at += reader.Next() + 1;
+        bits[at / 6] |= static_cast<char>(1 << (at % 6));
+      }
     }
-    posting.bitmap = true;
+    store_.Free(posting.open);
   }
 
-  // The open block goes into the text: gap from the last block written, then
-  // 0 and the count and the differences, or 1 and the bitmap when that is
-  // shorter.
-  static void CloseBlock(Posting& posting, size_t total = 0) {
+  // The bitmap is made as long as the block may need from the number of
+  // entries known beforehand; should that fall short, it grows.
+  void BitmapAtLeast(Posting& posting, size_t chars) {
+    if (posting.bits.size >= chars) return;
+    ChunkStore::Chain longer = store_.Zeros(chars);
+    std::copy_n(store_.Data(posting.bits.head), posting.bits.size, store_.Data(longer.head));
+    store_.Free(posting.bits);
+    posting.bits = longer;
+  }
+
+  // The open block goes after the finished ones: gap from the last block
+  // written, then 0 and the count and the differences, or 1 and the bitmap
+  // when that is shorter.
+  void CloseBlock(Posting& posting, size_t total = 0) {
     if (posting.count == 0) return;
     const uint32_t gap = posting.any ? posting.block - posting.lastBlock - 1 : posting.block;
     const size_t first = static_cast<size_t>(posting.block) << kBlockBits;
@@ -445,31 +419,36 @@ class PieceLists {
     const size_t bitmapChars = (size + 5) / 6;
     std::array<char, 3 * kMostVarintChars> head{};
     char* end = PutVarint(head.data(), gap);
-    if (!posting.bitmap) {
+    if (posting.bits.head == ChunkStore::kNone) {
       std::array<char, kMostVarintChars> count{};
       const size_t countChars = PutVarint(count.data(), posting.count) - count.data();
-      if (bitmapChars < countChars + (posting.text.size() - posting.open)) {
+      if (bitmapChars < countChars + posting.open.size) {
         ToBitmap(posting, bitmapChars);
       } else {
         end = PutVarint(end, 0);
         end = std::copy(count.data(), count.data() + countChars, end);
       }
     }
-    if (posting.bitmap) {
+    ChunkStore::Chain& body = posting.bits.head != ChunkStore::kNone ? posting.bits : posting.open;
+    if (&body == &posting.bits) {
       end = PutVarint(end, 1);
-      posting.text.resize(posting.open + bitmapChars);
-      for (size_t at = posting.open; at < posting.text.size(); ++at) {
-        posting.text[at] = kDigits64[static_cast<unsigned char>(posting.text[at])];
+      BitmapAtLeast(posting, bitmapChars);
+      store_.DropLast(body, body.size - bitmapChars);
+      char* bits = store_.Data(body.head);
+      for (size_t at = 0; at < bitmapChars; ++at) {
+        bits[at] = kDigits64[static_cast<unsigned char>(bits[at])];
       }
-      posting.bitmap = false;
     }
-    posting.text.Insert(posting.open, std::string_view(head.data(), end - head.data()));
+    const auto headChars = static_cast<size_t>(end - head.data());
+    std::copy(head.data(), end, store_.Append(posting.closed, headChars));
+    store_.Link(posting.closed, body);
     posting.lastBlock = posting.block;
     posting.any = true;
     posting.count = 0;
   }
 
   size_t most_;
+  ChunkStore store_;  // the lists' characters
   // By piece: its list in postings_ (every piece fits in 16 bits).
   static constexpr uint16_t kNoSlot = std::numeric_limits<uint16_t>::max();
   static_assert(kPieces < kNoSlot);
@@ -978,7 +957,7 @@ class SearchIndexWriter {
     lists_->Finish(result_.entries);
     size_t inlineChars = 0;
     for (uint32_t piece = 0; piece < kPieces; ++piece) {
-      const size_t length = lists_->ListOf(piece).size();
+      const size_t length = lists_->LengthOf(piece);
       if (length <= kOwnFileChars) inlineChars += length;
     }
     shards_ = std::max<size_t>(1, std::min<size_t>(kPairs, inlineChars / kShardChars + 1));
@@ -989,16 +968,15 @@ class SearchIndexWriter {
     for (uint32_t piece = 0; piece < kPieces && !Cancelled(); ++piece) {
       if (!lists_->Holds(piece)) continue;
       members[ShardOf(piece, shards_)].push_back(piece);
-      const std::string_view list = lists_->ListOf(piece);
-      if (list.size() <= kOwnFileChars) continue;
-      ownLengths.emplace_back(piece, list.size());
+      const size_t length = lists_->LengthOf(piece);
+      if (length <= kOwnFileChars) continue;
+      ownLengths.emplace_back(piece, length);
       if (!own_.empty()) own_ += ',';
       own_ += std::to_string(piece);
       std::string file = "tavolinSearch.piece(" + std::to_string(piece) + ",\"";
-      file += list;
+      lists_->AppendList(piece, file);
       file += "\");\n";
       WriteFile(pathStart_ + "-p" + std::to_string(piece) + ".js", file);
-      lists_->Release(piece);
     }
     for (size_t s = 0; s < shards_ && !Cancelled(); ++s) {
       std::string text = "tavolinSearch.shard(" + std::to_string(s) + ",{";
@@ -1013,9 +991,8 @@ class SearchIndexWriter {
           text += std::to_string(own->second);
         } else {
           text += '"';
-          text += lists_->ListOf(piece);
+          lists_->AppendList(piece, text);
           text += '"';
-          lists_->Release(piece);
         }
       }
       text += "});\n";
