@@ -16,14 +16,18 @@ size_t ClassBelow(size_t capacity) { return std::bit_width(capacity) - 1; }
 
 ChunkStore::Id ChunkStore::New(size_t capacity) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // A freed chunk of a class whose every member is large enough.
-  for (size_t c = std::bit_width(capacity - 1); c < kClasses; ++c) {
+  // A freed chunk of a class whose every member is large enough, but not
+  // much larger: what is not used of a chunk stays unused once the chain
+  // goes on in another.
+  const size_t least = std::bit_width(capacity - 1);
+  for (size_t c = least; c < std::min(kClasses, least + 2); ++c) {
     if (free_[c].empty()) continue;
     const Id id = free_[c].back();
     free_[c].pop_back();
     Head head = HeadOf(id);
     head.next = kNone;
     head.size = 0;
+    head.capacity = static_cast<uint16_t>(CapacityOf(head));
     SetHead(id, head);
     return id;
   }
@@ -41,9 +45,10 @@ ChunkStore::Id ChunkStore::New(size_t capacity) {
 
 std::span<char> ChunkStore::Room(Chain& chain, size_t least, size_t wanted) {
   if (chain.tail != kNone) {
+    // A marked chunk is read in a way of its own: nothing is added to it.
     const Head tail = HeadOf(chain.tail);
-    if (size_t{tail.capacity} - tail.size >= least) {
-      return {Data(chain.tail) + tail.size, size_t{tail.capacity} - tail.size};
+    if ((tail.capacity & kMarked) == 0 && CapacityOf(tail) - tail.size >= least) {
+      return {Data(chain.tail) + tail.size, CapacityOf(tail) - tail.size};
     }
   }
   const size_t capacity =
@@ -106,7 +111,7 @@ void ChunkStore::Free(Chain& chain) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (Id id = chain.head; id != kNone;) {
     const Head head = HeadOf(id);
-    free_[ClassBelow(head.capacity)].push_back(id);
+    free_[ClassBelow(CapacityOf(head))].push_back(id);
     id = head.next;
   }
   chain = Chain{};

@@ -24,7 +24,7 @@ class ChunkStore {
   using Id = uint32_t;
   static constexpr Id kNone = std::numeric_limits<Id>::max();
   // The most characters a chunk holds.
-  static constexpr size_t kMostChunk = 0xFFFF;
+  static constexpr size_t kMostChunk = 0x7FFF;
 
   struct Chain {
     Id head = kNone;
@@ -50,6 +50,15 @@ class ChunkStore {
   // The chunks of `chain` kept for later chains; `chain` is left empty.
   void Free(Chain& chain);
 
+  // A mark on a chunk, for its reader, who reads it in a way of its own:
+  // nothing more is added to a marked chunk.
+  void Mark(Id id) {
+    Head head = HeadOf(id);
+    head.capacity |= kMarked;
+    SetHead(id, head);
+  }
+  bool Marked(Id id) const { return (HeadOf(id).capacity & kMarked) != 0; }
+
   // The characters of the chunk `id`, and the chunk after it.
   char* Data(Id id) { return At(id) + sizeof(Head); }
   std::string_view Piece(Id id) const { return {At(id) + sizeof(Head), HeadOf(id).size}; }
@@ -62,11 +71,13 @@ class ChunkStore {
   struct Head {
     Id next;
     uint16_t size;
-    uint16_t capacity;
+    uint16_t capacity;  // with the mark in its top bit
   };
+  static constexpr uint16_t kMarked = 0x8000;
+  static size_t CapacityOf(const Head& head) { return head.capacity & ~size_t{kMarked}; }
   static constexpr size_t kSlabBits = 20;
   static constexpr size_t kSlab = size_t{1} << kSlabBits;
-  static constexpr size_t kClasses = 16;  // free chunks by the power of two below their room
+  static constexpr size_t kClasses = 15;  // free chunks by the power of two below their room
 
   Id New(size_t capacity);
   char* At(Id id) const {

@@ -184,12 +184,15 @@ class VarintReader {
 
 // The entries of one piece, block by block: the finished blocks as they are
 // written, then the open one as differences or, once they are longer than
-// the bitmap the block may need, as that bitmap (six ids a character, not
-// yet encoded).
+// the bitmap the block may need, as that bitmap. Bitmaps are kept eight ids
+// a byte and written six a character: a finished block's bitmap is a marked
+// chunk, the number of its characters in its first two bytes, its bits
+// after them.
 struct Posting {
   ChunkStore::Chain closed;
   ChunkStore::Chain open;
   ChunkStore::Chain bits;  // one chunk, when the open block is a bitmap
+  uint32_t length = 0;     // the finished blocks' characters as written
   uint32_t block = 0;
   uint32_t count = 0;      // ids in the open block
   uint32_t last = 0;       // the last id added
@@ -222,10 +225,26 @@ class PieceLists {
   // The length of a piece's list; 0 when no name holds it.
   size_t LengthOf(uint32_t piece) const {
     const uint16_t slot = slots_[piece];
-    return slot == kNoSlot ? 0 : postings_[slot].closed.size;
+    return slot == kNoSlot ? 0 : postings_[slot].length;
   }
   void AppendList(uint32_t piece, std::string& out) const {
-    if (Holds(piece)) store_.AppendTo(postings_[slots_[piece]].closed, out);
+    if (!Holds(piece)) return;
+    for (ChunkStore::Id id = postings_[slots_[piece]].closed.head; id != ChunkStore::kNone;
+         id = store_.Next(id)) {
+      const std::string_view piece = store_.Piece(id);
+      if (!store_.Marked(id)) {
+        out += piece;
+        continue;
+      }
+      uint16_t chars = 0;
+      std::memcpy(&chars, piece.data(), sizeof chars);
+      const auto* bits = reinterpret_cast<const uint8_t*>(piece.data() + kBitsAt);
+      for (size_t c = 0; c < chars; ++c) {
+        const size_t bit = 6 * c;
+        const unsigned word = bits[bit / 8] | (unsigned{bits[bit / 8 + 1]} << 8);
+        out += kDigits64[(word >> (bit % 8)) & 63];
+      }
+    }
   }
   bool Holds(uint32_t piece) const { return slots_[piece] != kNoSlot; }
 
@@ -330,11 +349,11 @@ class PieceLists {
     posting.count += static_cast<uint32_t>(count);
     const uint32_t start = block << kBlockBits;
     if (posting.bits.head != ChunkStore::kNone) {
-      BitmapAtLeast(posting, (first + entries[count - 1] - start) / 6 + 1);
-      char* bits = store_.Data(posting.bits.head);
+      BitmapAtLeast(posting, first + entries[count - 1] - start + 1);
+      char* bits = store_.Data(posting.bits.head) + kBitsAt;
       for (size_t i = 0; i < count; ++i) {
         const uint32_t at = first + entries[i] - start;
-        bits[at / 6] |= static_cast<char>(1 << (at % 6));
+        bits[at / 8] |= static_cast<char>(1 << (at % 8));
       }
       return;
     }
@@ -366,31 +385,38 @@ class PieceLists {
     }
     store_.Used(posting.open, used);
     posting.last = last;
-    const size_t most = MostDifferenceChars(block);
-    if (posting.open.size >= most) ToBitmap(posting, most);
+    if (posting.open.size >= MostDifferenceChars(block)) ToBitmap(posting, MostIdsIn(block));
   }
 
   // No list of a block is longer than the block's bitmap and still written
   // as differences: from there on, whatever else the block holds, its bitmap
   // is the shorter. A block is taken as long as it may be, so the bitmap is
   // never chosen too early.
-  size_t MostDifferenceChars(uint32_t block) const {
+  size_t MostDifferenceChars(uint32_t block) const { return (MostIdsIn(block) + 5) / 6; }
+  size_t MostIdsIn(uint32_t block) const {
     const size_t start = static_cast<size_t>(block) << kBlockBits;
-    return (std::min<size_t>(kBlockSize, std::max(most_, start + 1) - start) + 5) / 6;
+    return std::min<size_t>(kBlockSize, std::max(most_, start + 1) - start);
   }
 
-  // The open block's differences become its bitmap of `chars` characters,
-  // as many as the block may need: from here on the bitmap is the shorter
-  // form whatever the block's size.
-  void ToBitmap(Posting& posting, size_t chars) {
-    posting.bits = store_.Zeros(chars);
-    char* bits = store_.Data(posting.bits.head);
+  // Bytes of a bitmap of `ids` ids, as many as its characters cover: its
+  // count of characters, its bits, and a byte more, into which the bits of
+  // its last character may reach.
+  static constexpr size_t BitmapBytes(size_t ids) {
+    return kBitsAt + ((ids + 5) / 6 * 6 + 7) / 8 + 1;
+  }
+
+  // The open block's differences become its bitmap of `ids` ids, as many as
+  // the block may hold: from here on the bitmap is the shorter form whatever
+  // the block's size.
+  void ToBitmap(Posting& posting, size_t ids) {
+    posting.bits = store_.Zeros(BitmapBytes(ids));
+    char* bits = store_.Data(posting.bits.head) + kBitsAt;
     uint32_t at = std::numeric_limits<uint32_t>::max();  // before the block's first id
     for (ChunkStore::Id id = posting.open.head; id != ChunkStore::kNone; id = store_.Next(id)) {
       VarintReader reader(store_.Piece(id));
       while (!reader.Done()) {
         at += reader.Next() + 1;
-        bits[at / 6] |= static_cast<char>(1 << (at % 6));
+        bits[at / 8] |= static_cast<char>(1 << (at % 8));
       }
     }
     store_.Free(posting.open);
@@ -398,9 +424,9 @@ class PieceLists {
 
   // The bitmap is made as long as the block may need from the number of
   // entries known beforehand; should that fall short, it grows.
-  void BitmapAtLeast(Posting& posting, size_t chars) {
-    if (posting.bits.size >= chars) return;
-    ChunkStore::Chain longer = store_.Zeros(chars);
+  void BitmapAtLeast(Posting& posting, size_t ids) {
+    if (posting.bits.size >= BitmapBytes(ids)) return;
+    ChunkStore::Chain longer = store_.Zeros(BitmapBytes(ids));
     std::copy_n(store_.Data(posting.bits.head), posting.bits.size, store_.Data(longer.head));
     store_.Free(posting.bits);
     posting.bits = longer;
@@ -423,30 +449,35 @@ class PieceLists {
       std::array<char, kMostVarintChars> count{};
       const size_t countChars = PutVarint(count.data(), posting.count) - count.data();
       if (bitmapChars < countChars + posting.open.size) {
-        ToBitmap(posting, bitmapChars);
+        ToBitmap(posting, size);
       } else {
         end = PutVarint(end, 0);
         end = std::copy(count.data(), count.data() + countChars, end);
       }
     }
     ChunkStore::Chain& body = posting.bits.head != ChunkStore::kNone ? posting.bits : posting.open;
+    size_t bodyChars = body.size;
     if (&body == &posting.bits) {
       end = PutVarint(end, 1);
-      BitmapAtLeast(posting, bitmapChars);
-      store_.DropLast(body, body.size - bitmapChars);
-      char* bits = store_.Data(body.head);
-      for (size_t at = 0; at < bitmapChars; ++at) {
-        bits[at] = kDigits64[static_cast<unsigned char>(bits[at])];
-      }
+      // Its characters cover 6 * bitmapChars ids: the ids beyond the block's
+      // end are never set.
+      BitmapAtLeast(posting, 6 * bitmapChars);
+      store_.DropLast(body, body.size - BitmapBytes(6 * bitmapChars));
+      const auto chars = static_cast<uint16_t>(bitmapChars);
+      std::memcpy(store_.Data(body.head), &chars, sizeof chars);
+      store_.Mark(body.head);
+      bodyChars = bitmapChars;
     }
     const auto headChars = static_cast<size_t>(end - head.data());
     std::copy(head.data(), end, store_.Append(posting.closed, headChars));
     store_.Link(posting.closed, body);
+    posting.length += static_cast<uint32_t>(headChars + bodyChars);
     posting.lastBlock = posting.block;
     posting.any = true;
     posting.count = 0;
   }
 
+  static constexpr size_t kBitsAt = 2;  // in a bitmap's chunk
   size_t most_;
   ChunkStore store_;  // the lists' characters
   // By piece: its list in postings_ (every piece fits in 16 bits).
