@@ -51,8 +51,7 @@ std::span<char> ChunkStore::Room(Chain& chain, size_t least, size_t wanted) {
       return {Data(chain.tail) + tail.size, CapacityOf(tail) - tail.size};
     }
   }
-  const size_t capacity =
-      std::min(kMostChunk, std::max({least, wanted, kLeastChunk}));
+  const size_t capacity = std::min(kMostChunk, std::max({least, wanted, kLeastChunk}));
   if (least > capacity) throw std::length_error("more than a chunk holds");
   const Id id = New(capacity);
   if (chain.tail == kNone) {

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <array>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -80,9 +80,7 @@ class ChunkStore {
   static constexpr size_t kClasses = 15;  // free chunks by the power of two below their room
 
   Id New(size_t capacity);
-  char* At(Id id) const {
-    return slabs_[id >> kSlabBits].get() + (id & (kSlab - 1));
-  }
+  char* At(Id id) const { return slabs_[id >> kSlabBits].get() + (id & (kSlab - 1)); }
   Head HeadOf(Id id) const {
     Head head;
     std::memcpy(&head, At(id), sizeof(Head));

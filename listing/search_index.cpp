@@ -231,14 +231,14 @@ class PieceLists {
     if (!Holds(piece)) return;
     for (ChunkStore::Id id = postings_[slots_[piece]].closed.head; id != ChunkStore::kNone;
          id = store_.Next(id)) {
-      const std::string_view piece = store_.Piece(id);
+      const std::string_view text = store_.Piece(id);
       if (!store_.Marked(id)) {
-        out += piece;
+        out += text;
         continue;
       }
       uint16_t chars = 0;
-      std::memcpy(&chars, piece.data(), sizeof chars);
-      const auto* bits = reinterpret_cast<const uint8_t*>(piece.data() + kBitsAt);
+      std::memcpy(&chars, text.data(), sizeof chars);
+      const auto* bits = reinterpret_cast<const uint8_t*>(text.data() + kBitsAt);
       for (size_t c = 0; c < chars; ++c) {
         const size_t bit = 6 * c;
         const unsigned word = bits[bit / 8] | (unsigned{bits[bit / 8 + 1]} << 8);
@@ -485,7 +485,7 @@ class PieceLists {
   static_assert(kPieces < kNoSlot);
   std::vector<uint16_t> slots_;
   std::deque<Posting> postings_;  // in order of first occurrence; never moved
-  std::vector<uint32_t> stamps_;   // by slot: the last entry that held it, plus one
+  std::vector<uint32_t> stamps_;  // by slot: the last entry that held it, plus one
   std::vector<uint32_t> letters_;
   std::u16string folded_;
   // The batch being added: a slot for each pair, the end of each entry's
@@ -779,10 +779,9 @@ class SearchIndexWriter {
     for (size_t i = 0; i < folder.Files.size(); ++i) frame.items.push_back({0, i});
     // Files listed by name often come in this order already, which the names
     // themselves mostly tell without a key.
-    if (!std::is_sorted(frame.items.begin(), frame.items.end(),
-                        [this, &folder](const Item& a, const Item& b) {
-                          return Before(folder, a, b);
-                        })) {
+    if (!std::is_sorted(
+            frame.items.begin(), frame.items.end(),
+            [this, &folder](const Item& a, const Item& b) { return Before(folder, a, b); })) {
       SortByKeys(folder, frame.items);
     }
     return frame;
@@ -824,8 +823,8 @@ class SearchIndexWriter {
       const size_t start = keys.size();
       AppendSortKey(NameOf(folder, item), folded_, keys);
       if (item.kind == 2) keys += u'/';
-      keyed.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(keys.size() - start),
-                       item});
+      keyed.push_back(
+          {static_cast<uint32_t>(start), static_cast<uint32_t>(keys.size() - start), item});
     }
     const std::u16string_view view = keys;
     std::stable_sort(keyed.begin(), keyed.end(), [view](const Keyed& a, const Keyed& b) {

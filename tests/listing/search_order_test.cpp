@@ -20,9 +20,9 @@ std::u16string KeyOf(std::string_view name, bool slash) {
 }
 
 TEST(SearchOrder, NumbersCountAsNumbers) {
-  const std::vector<std::string> inOrder = {"a",    "A 2",     "a 09",  "a 10",
-                                            "a 0010b", "a 100", "a/",    "eta",
-                                            "\xC3\xA9t\xC3\xA9", "f", "file 9", "file 10"};
+  const std::vector<std::string> inOrder = {
+      "a", "A 2",    "a 09",   "a 10", "a 0010b", "a 100", "a/", "eta", "\xC3\xA9t\xC3\xA9",
+      "f", "file 9", "file 10"};
   for (size_t i = 0; i + 1 < inOrder.size(); ++i) {
     const bool slash = inOrder[i] == "a/";
     const std::string name = slash ? "a" : inOrder[i];
@@ -37,8 +37,10 @@ TEST(SearchOrder, NumbersCountAsNumbers) {
 // that folds to two, bytes that are not UTF-8, digits beyond ASCII.
 TEST(SearchOrder, TheQuickComparisonAgreesWithTheKeys) {
   const std::vector<std::string> pieces = {
-      "a", "B", "z", "0", "00", "1", "9", "10", " ", ".", "/", "~", "-", "\xC3\xA9",
-      "e\xCC\x81", "\xCC\x81", "\xC3\x9F", "\xC4\xB0", "\xFF", "\xD9\xA3", "\xEF\xBC\x91", "\xE2\x80\xA8"};
+      "a",           "B",        "z",        "0",        "00",   "1",        "9",
+      "10",          " ",        ".",        "/",        "~",    "-",        "\xC3\xA9",
+      "e\xCC\x81",   "\xCC\x81", "\xC3\x9F", "\xC4\xB0", "\xFF", "\xD9\xA3", "\xEF\xBC\x91",
+      "\xE2\x80\xA8"};
   std::mt19937 random(20261214);
   const auto name = [&] {
     std::string made;
