@@ -1,6 +1,7 @@
 #include "listing/search_order.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "listing/search_fold.h"
 
@@ -8,6 +9,17 @@ namespace tavolin {
 namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The digits of the run that starts at `at`, without its leading zeros (one
+// zero stays); nullopt when a byte beyond ASCII follows the run, which may
+// fold to a digit, or to nothing before one.
+std::optional<std::string_view> DigitRunAt(std::string_view name, size_t at) {
+  size_t end = at;
+  while (end < name.size() && IsDigit(static_cast<unsigned char>(name[end]))) ++end;
+  if (end < name.size() && static_cast<unsigned char>(name[end]) >= 0x80) return std::nullopt;
+  while (at + 1 < end && name[at] == '0') ++at;
+  return name.substr(at, end - at);
+}
 
 // The units of a name's key one at a time, from its bytes.
 class AsciiKeyCursor {
@@ -32,16 +44,11 @@ class AsciiKeyCursor {
       ++at_;
       return c >= 'A' && c <= 'Z' ? c + 32 : c;
     }
-    size_t end = at_;
-    while (end < name_.size() && IsDigit(static_cast<unsigned char>(name_[end]))) ++end;
-    // What follows may fold to a digit, or to nothing before one.
-    if (end < name_.size() && static_cast<unsigned char>(name_[end]) >= 0x80) return kUnknown;
-    size_t from = at_;
-    while (from + 1 < end && name_[from] == '0') ++from;
-    digitAt_ = from;
-    digitEnd_ = end;
-    at_ = end;
-    return 'A' + static_cast<int>(end - from);
+    const std::optional<std::string_view> digits = DigitRunAt(name_, at_);
+    if (!digits) return kUnknown;
+    digitAt_ = static_cast<size_t>(digits->data() - name_.data());
+    digitEnd_ = at_ = digitAt_ + digits->size();
+    return 'A' + static_cast<int>(digits->size());
   }
 
  private:
@@ -87,8 +94,21 @@ std::optional<std::strong_ordering> CompareAsciiSortKeys(std::string_view a, boo
     ++start;
   }
   while (start > 0 && IsDigit(static_cast<unsigned char>(a[start - 1]))) --start;
-  AsciiKeyCursor left(a, slashA, start);
-  AsciiKeyCursor right(b, slashB, start);
+  size_t startA = start;
+  size_t startB = start;
+  // Most names that differ differ in a number: its two runs compared whole.
+  if (start < most && IsDigit(static_cast<unsigned char>(a[start])) &&
+      IsDigit(static_cast<unsigned char>(b[start]))) {
+    const std::optional<std::string_view> digitsA = DigitRunAt(a, start);
+    const std::optional<std::string_view> digitsB = DigitRunAt(b, start);
+    if (!digitsA || !digitsB) return std::nullopt;
+    if (digitsA->size() != digitsB->size()) return digitsA->size() <=> digitsB->size();
+    if (const int order = digitsA->compare(*digitsB); order != 0) return order <=> 0;
+    startA = static_cast<size_t>(digitsA->data() - a.data()) + digitsA->size();
+    startB = static_cast<size_t>(digitsB->data() - b.data()) + digitsB->size();
+  }
+  AsciiKeyCursor left(a, slashA, startA);
+  AsciiKeyCursor right(b, slashB, startB);
   for (;;) {
     const int x = left.Next();
     const int y = right.Next();
