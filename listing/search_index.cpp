@@ -239,10 +239,13 @@ class PieceLists {
       uint16_t chars = 0;
       std::memcpy(&chars, text.data(), sizeof chars);
       const auto* bits = reinterpret_cast<const uint8_t*>(text.data() + kBitsAt);
+      const size_t from = out.size();
+      out.resize(from + chars);
+      char* written = out.data() + from;
       for (size_t c = 0; c < chars; ++c) {
         const size_t bit = 6 * c;
         const unsigned word = bits[bit / 8] | (unsigned{bits[bit / 8 + 1]} << 8);
-        out += kDigits64[(word >> (bit % 8)) & 63];
+        written[c] = kDigits64[(word >> (bit % 8)) & 63];
       }
     }
   }
