@@ -27,6 +27,9 @@ const median = (values) => {
 async function fresh(browser, url, site) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 900 });
+  // Each page fetches the index itself: the browser's cache, shared by the
+  // pages, would serve later rounds over HTTP from memory.
+  await page.setCacheEnabled(false);
   const fetched = [];
   page.on('requestfinished', (r) => {
     const name = decodeURIComponent(new URL(r.url()).pathname.split('/').pop());
