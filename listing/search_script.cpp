@@ -756,9 +756,10 @@ function show(ticket, began) {
     check();
   });
 }
-function search(query) {
+// `typed`: when the keystroke came, before the frame that asks.
+function search(query, typed) {
   var words = wordsOf(query), key = words.join(' ');
-  var ticket = ++asked, began = performance.now();
+  var ticket = ++asked, began = typed || performance.now();
   showing = step;
   if (!words.length) {
     results = null;
@@ -793,15 +794,16 @@ function search(query) {
 }
 var pending = false;
 box.addEventListener('focus', function () { loadHead(); });
-box.addEventListener('input', function () {
+box.addEventListener('input', function (event) {
   list.setAttribute('aria-busy', 'true');
   if (pending) return;
   pending = true;
+  var typed = Math.min(event.timeStamp, performance.now());
   requestAnimationFrame(function () {
     pending = false;
     if (box.value === current) { list.setAttribute('aria-busy', 'false'); return; }
     current = box.value;
-    search(current);
+    search(current, typed);
   });
 });
 more.addEventListener('click', function () {
