@@ -421,21 +421,27 @@ function toFetch(group) {
 // left to check against their names, the commoner pieces are not loaded.
 // With a budget, null when more than it allows would be fetched.
 function candidates(words, budget) {
-  var ls = words.map(classesOf), groups = [], exact = true, unproven = [];
+  var ls = words.map(classesOf), groups = [], exact = true, inNames = false;
   words.forEach(function (word, i) {
     var known = answerOf([word]);
     if (known) { groups.push({bits: bitsOfAnswer(known)}); return; }
     var pieces = holds(ls[i]);
     groups = groups.concat(pieces);
-    if (!proven(ls[i])) { exact = false; unproven = unproven.concat(pieces); }
+    if (!proven(ls[i])) exact = false;
   });
   var around = answerAround(words), within = answerWithin(words);
   if (around) {
-    // Within an answer whose names are in memory and hold the other pieces of
-    // a word already, a new piece seldom narrows it much: the names are
-    // checked in any case, so a piece not in memory is not fetched for it.
+    // Within an answer whose names are in memory a piece not in memory is not
+    // fetched: checking those names takes less time than the fetch. A word
+    // the pieces would prove ("café 2" after "café") is then checked by them
+    // too, and the count is exact once they are.
     if (loaded(around.good) && loaded(around.after)) {
-      groups = groups.filter(function (g) { return unproven.indexOf(g) < 0 || g.every(inMemory); });
+      inNames = true;
+      groups = groups.filter(function (g) {
+        if (g.bits || g.every(inMemory)) return true;
+        exact = false;
+        return false;
+      });
     }
     groups.push({bits: bitsOfAnswer(around)});
   }
@@ -455,7 +461,9 @@ function candidates(words, budget) {
     var set = null, at = 0;
     function next() {
       if (at === groups.length || (set && at > 0 && count(set) <= step)) {
-        var early = at < groups.length;
+        // Candidates that start with the first word come from its piece, or
+        // from the names when they are all in memory and the piece is not.
+        var early = at < groups.length || (inNames && !first.every(inMemory));
         if (early) exact = false;
         var startSet = early ? set : null;
         if (!early && !spend(budget, toFetch(first))) return null;
