@@ -424,26 +424,30 @@ function candidates(words, budget) {
   var ls = words.map(classesOf), groups = [], exact = true, inNames = false;
   words.forEach(function (word, i) {
     var known = answerOf([word]);
-    if (known) { groups.push({bits: bitsOfAnswer(known)}); return; }
+    if (known) {
+      groups.push({bits: bitsOfAnswer(known)});
+      if (loaded(known.good) && loaded(known.after)) inNames = true;
+      return;
+    }
     var pieces = holds(ls[i]);
     groups = groups.concat(pieces);
     if (!proven(ls[i])) exact = false;
   });
   var around = answerAround(words), within = answerWithin(words);
   if (around) {
-    // Within an answer whose names are in memory a piece not in memory is not
-    // fetched: checking those names takes less time than the fetch. A word
-    // the pieces would prove ("café 2" after "café") is then checked by them
-    // too, and the count is exact once they are.
-    if (loaded(around.good) && loaded(around.after)) {
-      inNames = true;
-      groups = groups.filter(function (g) {
-        if (g.bits || g.every(inMemory)) return true;
-        exact = false;
-        return false;
-      });
-    }
+    if (loaded(around.good) && loaded(around.after)) inNames = true;
     groups.push({bits: bitsOfAnswer(around)});
+  }
+  // Within an answer whose names are in memory a piece not in memory is not
+  // fetched: checking those names takes less time than the fetch. A word the
+  // pieces would prove ("café 2" after "café") is then checked by them too,
+  // and the count is exact once they are.
+  if (inNames) {
+    groups = groups.filter(function (g) {
+      if (g.bits || g.every(inMemory)) return true;
+      exact = false;
+      return false;
+    });
   }
   // The results of `within` are results without a look at their names; those
   // of them that start with its first word start with this first word too
