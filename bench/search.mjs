@@ -27,6 +27,9 @@ const median = (values) => {
 async function fresh(browser, url, site) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1200, height: 900 });
+  // Each page fetches the index itself: the browser's cache, shared by the
+  // pages, would serve later rounds over HTTP from memory.
+  await page.setCacheEnabled(false);
   const fetched = [];
   page.on('requestfinished', (r) => {
     const name = decodeURIComponent(new URL(r.url()).pathname.split('/').pop());
@@ -56,6 +59,34 @@ const firstResult = (page) => page.waitForFunction(() => {
 const settled = (page) => page.waitForFunction(() =>
   document.getElementById('kelo-search-results').getAttribute('aria-busy') === 'false',
 { polling: 10, timeout: wait });
+
+// In the page, from the next keydown: when the results list or the status
+// line first changes (the first results of the new query, or its answer) and
+// when the answer is complete. Read by keyTimes once settled.
+const watchKey = (page) => page.evaluate(() => {
+  const list = document.getElementById('kelo-search-results');
+  const status = document.getElementById('kelo-search-status');
+  const t = window.benchKey = { down: null, first: null, complete: null };
+  document.addEventListener('keydown', () => { t.down = performance.now(); }, { once: true, capture: true });
+  const observer = new MutationObserver((records) => {
+    if (t.down === null) return;
+    const now = performance.now();
+    for (const r of records) {
+      if (r.type !== 'attributes') { if (t.first === null) t.first = now; }
+      else if (list.getAttribute('aria-busy') === 'false' && t.complete === null) t.complete = now;
+    }
+    if (t.complete !== null) { if (t.first === null) t.first = now; observer.disconnect(); }
+  });
+  observer.observe(list, { childList: true, attributes: true, attributeFilter: ['aria-busy'] });
+  observer.observe(status, { childList: true, characterData: true, subtree: true });
+});
+const keyTimes = async (page) => {
+  await page.waitForFunction(() => window.benchKey.complete !== null, { polling: 10, timeout: wait });
+  return page.evaluate(() => {
+    const t = window.benchKey;
+    return { first_ms: Math.round(t.first - t.down), complete_ms: Math.round(t.complete - t.down) };
+  });
+};
 
 // Times `action` until first results and until the answer is complete.
 async function timed(page, bytes, action) {
@@ -96,18 +127,27 @@ async function query(browser, url, site, text) {
     box.dispatchEvent(new Event('input'));
   }, text));
   // Further keystrokes: take away the last letter and type it again.
-  const further = [];
+  // The first Backspace after the paste is timed apart as well: its shorter
+  // query was never asked.
+  const further = [], furtherFirst = [];
   for (let i = 0; i < 3 && !out.pasted.error; ++i) {
     for (const key of ['Backspace', text[text.length - 1]]) {
+      await watchKey(second.page);
       const start = Date.now();
       await second.page.keyboard.press(key);
       await second.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
       await settled(second.page);
       further.push(Date.now() - start);
+      const times = await keyTimes(second.page);
+      furtherFirst.push(times.first_ms);
+      if (!out.first_backspace) out.first_backspace = times;
     }
   }
   out.further_key_ms = median(further);
   out.further_keys = further;  // Backspace, letter, Backspace, ...
+  // In the page, from the keydown to the first results shown.
+  out.further_first_ms = median(furtherFirst);
+  out.further_first_keys = furtherFirst;
   await second.page.close();
   // A letter the page has not been asked before: the query but its last
   // letter pasted, then the last letter typed.
@@ -119,14 +159,34 @@ async function query(browser, url, site, text) {
     box.dispatchEvent(new Event('input'));
   }, text.slice(0, -1)));
   if (!start.error) {
+    await watchKey(third.page);
     const begin = Date.now(), before = third.bytes();
     await third.page.keyboard.press(text[text.length - 1]);
     await third.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
     await settled(third.page);
     out.new_letter_ms = Date.now() - begin;
     out.new_letter_bytes = third.bytes() - before;
+    out.new_letter_first_ms = (await keyTimes(third.page)).first_ms;
   }
   await third.page.close();
+  // The first Backspace after a pasted query once the page has had a second
+  // to itself, as a person reading the results gives it; the bytes fetched by
+  // then are those of the query and of what was fetched ahead of a keystroke.
+  const fourth = await fresh(browser, url, site);
+  await fourth.page.focus('#kelo-search');
+  const pasted = await timed(fourth.page, fourth.bytes, () => fourth.page.evaluate((q) => {
+    const box = document.getElementById('kelo-search');
+    box.value = q;
+    box.dispatchEvent(new Event('input'));
+  }, text));
+  if (!pasted.error) {
+    await new Promise((r) => setTimeout(r, 1000));
+    out.bytes_after_idle = fourth.bytes();
+    await watchKey(fourth.page);
+    await fourth.page.keyboard.press('Backspace');
+    out.backspace_after_idle = await keyTimes(fourth.page);
+  }
+  await fourth.page.close();
   return out;
 }
 

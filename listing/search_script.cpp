@@ -96,6 +96,9 @@ function letterOf(c) {
 }
 // The index, loaded piece by piece by script elements: works from file:// too.
 var head = null, headLoading = null, shards = [], own = {}, parts = [], folds = [], loading = {};
+// About the bytes of the index fetched so far (the text of its files), and of
+// the parts among them: what is fetched ahead of a keystroke is bounded by it.
+var fetched = 0, partsFetched = 0, partCount = 0;
 function load(name) {
   if (loading[name]) return loading[name];
   return loading[name] = new Promise(function (done) {
@@ -126,11 +129,16 @@ function address(name) {
     });
 }
 window.tavolinSearch = {
-  head: function (value) { head = value; },
-  shard: function (n, pieces) { shards[n] = pieces; },
-  piece: function (n, list) { own[n] = list; },
+  head: function (value) { head = value; fetched += JSON.stringify(value).length; },
+  shard: function (n, pieces) {
+    shards[n] = pieces;
+    for (var p in pieces) fetched += p.length + (typeof pieces[p] === 'string' ? pieces[p].length : 8) + 6;
+  },
+  piece: function (n, list) { own[n] = list; fetched += list.length + 40; },
   part: function (n, folders, entries) {
+    var size = 40;
     var part = {folders: folders.map(function (f) {
+      size += f[1].length + f[2].length + 16;
       return {id: parseInt(f[0], 36), path: f[1], address: f[2]};
     }), entries: []};
     // "folder size time shared[ id]|name": the time after the one before,
@@ -145,8 +153,12 @@ window.tavolinSearch = {
       part.entries.push({raw: raw, name: name, folded: folded, folder: part.folders[parseInt(meta[0], 36)],
         size: parseInt(meta[1], 36), time: meta[2] === '-' ? null : time,
         id: meta.length > 4 ? parseInt(meta[4], 36) : 0});
+      size += entries[i].length + 4;
     }
     parts[n] = part;
+    fetched += size;
+    partsFetched += size;
+    ++partCount;
   }
 };
 function loadHead() {
@@ -309,11 +321,34 @@ function keep(words, good, after) {
   if (answers.has(key) || size > limit) return;
   answers.set(key, {words: words, good: good, after: after});
   answerIds += size;
+  begun.delete(key);
   for (var keys = answers.keys(); answerIds > limit || answers.size > 64;) {
     var old = keys.next().value, answer = answers.get(old);
     answerIds -= answer.good.length + answer.after.length;
     answers.delete(old);
   }
+}
+// Results begun and not checked through, by their folded words: the query a
+// character shorter than the one asked, made ready before its Backspace, and
+// queries left before their count was exact, taken up where they stopped.
+// Each is {made: a promise of the results or null, size: its candidates}.
+var begun = new Map(), begunIds = 0;
+function begin(key, made) {
+  var old = begun.get(key);
+  if (old) { begun.delete(key); begunIds -= old.size; }
+  var entry = {made: made, size: 0};
+  begun.set(key, entry);
+  made.then(function (r) {
+    if (begun.get(key) !== entry) return;
+    if (!r) { begun.delete(key); return; }
+    entry.size = r.c.starts.length + r.c.rest.length;
+    begunIds += entry.size;
+    for (var keys = begun.keys(); begunIds > 2 * head.entries || begun.size > 8;) {
+      var oldest = keys.next().value;
+      begunIds -= begun.get(oldest).size;
+      begun.delete(oldest);
+    }
+  });
 }
 function answerOf(words) {
   var key = words.join(' '), answer = answers.get(key);
@@ -355,33 +390,64 @@ function answerWithin(words) {
   return best;
 }
 function has(bits, id) { return (bits[id >>> 5] >>> (id & 31)) & 1; }
-function loadShards(groups) {
+function shardsOf(groups) {
   var wanted = [];
   groups.forEach(function (g) { if (!g.bits) g.forEach(function (p) { var s = shardOf(p); if (wanted.indexOf(s) < 0) wanted.push(s); }); });
-  return Promise.all(wanted.map(function (s) {
+  return wanted;
+}
+function loadShards(groups) {
+  return Promise.all(shardsOf(groups).map(function (s) {
     return load('-t' + s).then(function () { if (!shards[s]) shards[s] = {}; });
   }));
 }
+// Bytes taken from what may be fetched ahead of a keystroke; false when they
+// are more than is left. Without a budget anything may be fetched.
+function spend(budget, bytes) {
+  if (!budget) return true;
+  if (bytes > budget.left) return false;
+  budget.left -= bytes;
+  return true;
+}
+// The bytes of the lists of a group not fetched nor on their way (lists in a
+// shard come with it).
+function toFetch(group) {
+  if (group.bits) return 0;
+  return group.reduce(function (sum, p) {
+    var e = entryOfPiece(p);
+    return sum + (typeof e === 'number' && !loading['-p' + p] ? e : 0);
+  }, 0);
+}
 // The candidates of a query: the rarest groups first; once few enough are
 // left to check against their names, the commoner pieces are not loaded.
-function candidates(words) {
-  var ls = words.map(classesOf), groups = [], exact = true, unproven = [];
+// With a budget, null when more than it allows would be fetched.
+function candidates(words, budget) {
+  var ls = words.map(classesOf), groups = [], exact = true, inNames = false;
   words.forEach(function (word, i) {
     var known = answerOf([word]);
-    if (known) { groups.push({bits: bitsOfAnswer(known)}); return; }
+    if (known) {
+      groups.push({bits: bitsOfAnswer(known)});
+      if (loaded(known.good) && loaded(known.after)) inNames = true;
+      return;
+    }
     var pieces = holds(ls[i]);
     groups = groups.concat(pieces);
-    if (!proven(ls[i])) { exact = false; unproven = unproven.concat(pieces); }
+    if (!proven(ls[i])) exact = false;
   });
   var around = answerAround(words), within = answerWithin(words);
   if (around) {
-    // Within an answer whose names are in memory and hold the other pieces of
-    // a word already, a new piece seldom narrows it much: the names are
-    // checked in any case, so a piece not in memory is not fetched for it.
-    if (loaded(around.good) && loaded(around.after)) {
-      groups = groups.filter(function (g) { return unproven.indexOf(g) < 0 || g.every(inMemory); });
-    }
+    if (loaded(around.good) && loaded(around.after)) inNames = true;
     groups.push({bits: bitsOfAnswer(around)});
+  }
+  // Within an answer whose names are in memory a piece not in memory is not
+  // fetched: checking those names takes less time than the fetch. A word the
+  // pieces would prove ("café 2" after "café") is then checked by them too,
+  // and the count is exact once they are.
+  if (inNames) {
+    groups = groups.filter(function (g) {
+      if (g.bits || g.every(inMemory)) return true;
+      exact = false;
+      return false;
+    });
   }
   // The results of `within` are results without a look at their names; those
   // of them that start with its first word start with this first word too
@@ -391,14 +457,20 @@ function candidates(words) {
     sure.starts = bitsOfAnswer({good: within.good, after: []});
   }
   var first = starts(ls[0]);
+  // A shard not in memory counted as about the size of one.
+  var newShards = shardsOf(groups.concat([first])).filter(function (s) { return !shards[s]; });
+  if (!spend(budget, newShards.length * 8192)) return Promise.resolve(null);
   return loadShards(groups.concat([first])).then(function () {
     groups.sort(function (a, b) { return sizeOf(a) - sizeOf(b); });
     var set = null, at = 0;
     function next() {
       if (at === groups.length || (set && at > 0 && count(set) <= step)) {
-        var early = at < groups.length;
+        // Candidates that start with the first word come from its piece, or
+        // from the names when they are all in memory and the piece is not.
+        var early = at < groups.length || (inNames && !first.every(inMemory));
         if (early) exact = false;
         var startSet = early ? set : null;
+        if (!early && !spend(budget, toFetch(first))) return null;
         return (early ? Promise.resolve() : loadGroup(first)).then(function () {
           if (!startSet) { startSet = bitsOf(first).slice(); for (var i = 0; i < set.length; ++i) startSet[i] &= set[i]; }
           var rest = set.slice();
@@ -408,6 +480,12 @@ function candidates(words) {
         });
       }
       var group = groups[at++];
+      if (!spend(budget, toFetch(group))) return null;
+      // Ahead of a keystroke the next list comes along with this one: the
+      // wait for the lists one after the other is what it would be waiting
+      // for, and at most one list more than needed is fetched.
+      var following = groups[at];
+      if (budget && following && spend(budget, toFetch(following))) loadGroup(following);
       return loadGroup(group).then(function () {
         var bits = bitsOf(group);
         if (!set) set = bits.slice();
@@ -522,6 +600,40 @@ Results.prototype.advance = function (want, ticket) {
   var ids = this.s < c.starts.length ? c.starts.slice(this.s, this.s + chunk) : c.rest.slice(this.r, this.r + chunk);
   return loadEntries(ids).then(function () { return self.advance(want, ticket); });
 };
+// After a query's first results: the query a character shorter, the next
+// Backspace, made ready while the page waits: its candidates and the names of
+// its first results, with what the page fetched before at most about 1 MB.
+// A pasted query's shorter one was never asked, and its candidates may stand
+// in parts not yet fetched; a typed query's shorter one mostly has its answer.
+var fetchLimit = 1000000, firstShown = 12;
+function wordsOf(query) { return fold(query).split(/\s+/).filter(function (w) { return w; }); }
+function prepare(ticket) {
+  var chars = Array.from(current);
+  chars.pop();
+  var words = wordsOf(chars.join('')), key = words.join(' ');
+  if (ticket !== asked || !words.length || key === results.c.words.join(' ') || answers.has(key) ||
+      begun.has(key) || fetched >= fetchLimit) {
+    return;
+  }
+  var budget = {left: fetchLimit - fetched};
+  var made = candidates(words, budget).then(function (c) { return c && new Results(c); });
+  begin(key, made);
+  made.then(function (r) { if (r) fetchAhead(r, ticket, budget); });
+}
+// The parts of the next candidates until the first results are certain and
+// their names in memory; stops when the query asked changes or the budget is
+// spent (a part counted as large as those fetched so far).
+function fetchAhead(mine, ticket, budget) {
+  if (ticket !== asked) return;
+  var c = mine.c, per = head.partEntries;
+  mine.check(firstShown, Infinity);
+  var ids = mine.enough(firstShown) ? mine.ids(0, firstShown)
+          : mine.s < c.starts.length ? c.starts.slice(mine.s, mine.s + 32) : c.rest.slice(mine.r, mine.r + 32);
+  var wanted = new Set();
+  for (var i = 0; i < ids.length; ++i) if (!parts[(ids[i] / per) | 0]) wanted.add((ids[i] / per) | 0);
+  if (!wanted.size || !spend(budget, wanted.size * (partCount ? partsFetched / partCount : 4096))) return;
+  loadEntries(ids).then(function () { fetchAhead(mine, ticket, budget); });
+}
 var form = document.createElement('div');
 form.className = 'search';
 form.setAttribute('role', 'search');
@@ -617,10 +729,11 @@ function loaded(ids) {
 // slices that leave the page free for the next keystroke.
 var quick = 30;
 function show(ticket, began) {
-  var mine = results, first = Math.min(showing, 12);
+  var mine = results, first = Math.min(showing, firstShown);
   mine.check(Infinity, began + quick);
   if (mine.done() && loaded(mine.ids(0, showing))) {
     render(true);
+    prepare(ticket);
     return Promise.resolve();
   }
   return mine.advance(first, ticket).then(function () {
@@ -629,6 +742,7 @@ function show(ticket, began) {
     if (ticket !== asked) return;
     if (showing <= first) return;
     render(false);
+    prepare(ticket);
     // The first results painted before the others are fetched.
     return new Promise(function (done) { requestAnimationFrame(function () { setTimeout(done, 0); }); });
   }).then(function () {
@@ -654,9 +768,10 @@ function show(ticket, began) {
     check();
   });
 }
-function search(query) {
-  var words = fold(query).split(/\s+/).filter(function (w) { return w; });
-  var ticket = ++asked, began = performance.now();
+// `typed`: when the keystroke came, before the frame that asks.
+function search(query, typed) {
+  var words = wordsOf(query), key = words.join(' ');
+  var ticket = ++asked, began = typed || performance.now();
   showing = step;
   if (!words.length) {
     results = null;
@@ -674,26 +789,33 @@ function search(query) {
       list.setAttribute('aria-busy', 'false');
       return;
     }
-    var known = answerOf(words);
-    return (known ? Promise.resolve({words: words, exact: true, startsExact: true, starts: known.good, rest: known.after})
-                  : candidates(words)).then(function (c) {
+    var known = answerOf(words), ready = known ? null : begun.get(key);
+    var made = known ? Promise.resolve(new Results({words: words, exact: true, startsExact: true,
+                                                    starts: known.good, rest: known.after}))
+             : (ready ? ready.made : Promise.resolve(null)).then(function (r) {
+                 return r || candidates(words).then(function (c) { return new Results(c); });
+               });
+    return made.then(function (r) {
+      // Kept until checked through, also when the query has changed meanwhile.
+      if (!r.done()) begin(key, Promise.resolve(r));
       if (ticket !== asked) return;
-      results = new Results(c);
+      results = r;
       return show(ticket, began);
     });
   });
 }
 var pending = false;
 box.addEventListener('focus', function () { loadHead(); });
-box.addEventListener('input', function () {
+box.addEventListener('input', function (event) {
   list.setAttribute('aria-busy', 'true');
   if (pending) return;
   pending = true;
+  var typed = Math.min(event.timeStamp, performance.now());
   requestAnimationFrame(function () {
     pending = false;
     if (box.value === current) { list.setAttribute('aria-busy', 'false'); return; }
     current = box.value;
-    search(current);
+    search(current, typed);
   });
 });
 more.addEventListener('click', function () {

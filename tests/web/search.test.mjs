@@ -184,24 +184,40 @@ test('random queries over a random tree find what the brute force finds', async 
 // shrunk letter by letter from its end, grown again and further, then shrunk
 // from its start must find at every step what the brute force finds. The
 // random tree's names repeat a few syllables, so the pieces of a word often
-// stand in names that do not hold it.
+// stand in names that do not hold it. The results shown before the answer is
+// complete must be its first ones, in order: every list the page shows is
+// recorded. The first Backspace after a paste comes at once or after a pause
+// in turn, while the shorter query is still being made ready or once it is.
 test('a query shrunk and grown letter by letter finds what the brute force finds', async () => {
   const fixture = run('steps', '--search', '--random', '3000', '--seed', '3');
   const all = entries(fixture.listing);
   const page = await open(pathToFileURL(fixture.main).href);
+  await page.evaluate(() => {
+    const list = document.getElementById('kelo-search-results');
+    window.shownLists = [];
+    new MutationObserver(() => window.shownLists.push([...list.querySelectorAll('li')].map((li) =>
+      li.querySelector('.where').textContent + li.querySelector('.name').textContent)))
+      .observe(list, { childList: true });
+  });
   const value = () => page.$eval('#kelo-search', (b) => b.value);
   const step = async (what) => {
     const found = await answer(page);
     const query = await value();
-    sameAsBruteForce(found, expected(all, query), `${what} "${query}"`);
+    const want = expected(all, query);
+    sameAsBruteForce(found, want, `${what} "${query}"`);
+    for (const shown of await page.evaluate(() => window.shownLists.splice(0))) {
+      assert.deepEqual(shown, want.slice(0, shown.length), `${what} "${query}", shown before complete`);
+    }
   };
-  for (const query of ['ababc', 'baba', 'rbaba 1', 'c12ab', 'abab ab', 'rab12', 'ba ab']) {
+  const queries = ['ababc', 'baba', 'rbaba 1', 'c12ab', 'abab ab', 'rab12', 'ba ab', 'zzab12', '12 ba'];
+  for (const [i, query] of queries.entries()) {
     await page.evaluate((q) => {
       const box = document.getElementById('kelo-search');
       box.value = q;
       box.dispatchEvent(new Event('input'));
     }, query);
     await step('pasted');
+    if (i % 2) await new Promise((r) => setTimeout(r, 300));
     for (let n = query.length - 1; n >= 1; --n) {
       await page.keyboard.press('Backspace');
       await step('shrunk');
