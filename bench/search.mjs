@@ -108,6 +108,16 @@ async function timed(page, bytes, action) {
   return out;
 }
 
+// Times `text` put into the field at once, as pasted, on the fresh `view`.
+async function pasteTimed(view, text) {
+  await view.page.focus('#kelo-search');
+  return timed(view.page, view.bytes, () => view.page.evaluate((q) => {
+    const box = document.getElementById('kelo-search');
+    box.value = q;
+    box.dispatchEvent(new Event('input'));
+  }, text));
+}
+
 async function query(browser, url, site, text) {
   console.error('query', url, text);
   const { page, fetched, bytes } = await fresh(browser, url, site);
@@ -120,12 +130,7 @@ async function query(browser, url, site, text) {
   await page.close();
   // The whole query at once, as pasted, on a fresh page.
   const second = await fresh(browser, url, site);
-  await second.page.focus('#kelo-search');
-  out.pasted = await timed(second.page, second.bytes, () => second.page.evaluate((q) => {
-    const box = document.getElementById('kelo-search');
-    box.value = q;
-    box.dispatchEvent(new Event('input'));
-  }, text));
+  out.pasted = await pasteTimed(second, text);
   // Further keystrokes: take away the last letter and type it again.
   // The first Backspace after the paste is timed apart as well: its shorter
   // query was never asked.
@@ -152,12 +157,7 @@ async function query(browser, url, site, text) {
   // A letter the page has not been asked before: the query but its last
   // letter pasted, then the last letter typed.
   const third = await fresh(browser, url, site);
-  await third.page.focus('#kelo-search');
-  const start = await timed(third.page, third.bytes, () => third.page.evaluate((q) => {
-    const box = document.getElementById('kelo-search');
-    box.value = q;
-    box.dispatchEvent(new Event('input'));
-  }, text.slice(0, -1)));
+  const start = await pasteTimed(third, text.slice(0, -1));
   if (!start.error) {
     await watchKey(third.page);
     const begin = Date.now(), before = third.bytes();
@@ -173,12 +173,7 @@ async function query(browser, url, site, text) {
   // to itself, as a person reading the results gives it; the bytes fetched by
   // then are those of the query and of what was fetched ahead of a keystroke.
   const fourth = await fresh(browser, url, site);
-  await fourth.page.focus('#kelo-search');
-  const pasted = await timed(fourth.page, fourth.bytes, () => fourth.page.evaluate((q) => {
-    const box = document.getElementById('kelo-search');
-    box.value = q;
-    box.dispatchEvent(new Event('input'));
-  }, text));
+  const pasted = await pasteTimed(fourth, text);
   if (!pasted.error) {
     await new Promise((r) => setTimeout(r, 1000));
     out.bytes_after_idle = fourth.bytes();

@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,9 +62,6 @@ class ChunkStore {
   char* Data(Id id) { return At(id) + sizeof(Head); }
   std::string_view Piece(Id id) const { return {At(id) + sizeof(Head), HeadOf(id).size}; }
   Id Next(Id id) const { return HeadOf(id).next; }
-  void AppendTo(const Chain& chain, std::string& out) const {
-    for (Id id = chain.head; id != kNone; id = Next(id)) out += Piece(id);
-  }
 
  private:
   struct Head {

@@ -12,7 +12,9 @@ namespace {
 
 std::string Read(const ChunkStore& store, const ChunkStore::Chain& chain) {
   std::string out;
-  store.AppendTo(chain, out);
+  for (ChunkStore::Id id = chain.head; id != ChunkStore::kNone; id = store.Next(id)) {
+    out += store.Piece(id);
+  }
   return out;
 }
 
