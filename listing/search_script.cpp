@@ -481,11 +481,12 @@ function candidates(words, budget) {
       }
       var group = groups[at++];
       if (!spend(budget, toFetch(group))) return null;
-      // Ahead of a keystroke the next list comes along with this one: the
-      // wait for the lists one after the other is what it would be waiting
-      // for, and at most one list more than needed is fetched.
-      var following = groups[at];
-      if (budget && following && spend(budget, toFetch(following))) loadGroup(following);
+      // Ahead of a keystroke every list within the budget comes at once, the
+      // first word's too: the page would otherwise wait for them one after
+      // the other, and waiting is what ahead of a keystroke costs.
+      if (budget && at === 1) {
+        groups.slice(at).concat([first]).forEach(function (g) { if (spend(budget, toFetch(g))) loadGroup(g); });
+      }
       return loadGroup(group).then(function () {
         var bits = bitsOf(group);
         if (!set) set = bits.slice();
