@@ -434,6 +434,15 @@ function candidates(words, budget) {
     if (!proven(ls[i])) exact = false;
   });
   var around = answerAround(words), within = answerWithin(words);
+  // A letter more to each word of an answer whose names are in memory: its
+  // results, in their order, are the candidates. Checking their names is
+  // quicker than making sets of all entries to narrow them first.
+  if (around && !within && around.words.length === words.length &&
+      around.words.every(function (word, i) { return words[i].lastIndexOf(word, 0) === 0; }) &&
+      loaded(around.good) && loaded(around.after)) {
+    return Promise.resolve({words: words, exact: false, startsExact: false,
+                            starts: around.good, rest: around.after, sure: null});
+  }
   if (around) {
     if (loaded(around.good) && loaded(around.after)) inNames = true;
     groups.push({bits: bitsOfAnswer(around)});
@@ -729,9 +738,21 @@ function loaded(ids) {
 // do not prove is made exact by checking every candidate, part after part, in
 // slices that leave the page free for the next keystroke.
 var quick = 30;
+// Checks what is in memory through when the pace of its first few ms says it
+// will be done within `quick` ms of the keystroke; otherwise the first results
+// need not wait for that time to pass.
+function checkQuickly(mine, began) {
+  var c = mine.c, all = c.starts.length + c.rest.length, from = performance.now(), before = mine.s + mine.r;
+  mine.check(Infinity, Math.min(began + quick, from + 4));
+  if (mine.done()) return;
+  var now = performance.now(), checked = mine.s + mine.r - before;
+  if (checked > 0 && now + (now - from) * (all - mine.s - mine.r) / checked <= began + quick) {
+    mine.check(Infinity, began + quick);
+  }
+}
 function show(ticket, began) {
   var mine = results, first = Math.min(showing, firstShown);
-  mine.check(Infinity, began + quick);
+  checkQuickly(mine, began);
   if (mine.done() && loaded(mine.ids(0, showing))) {
     render(true);
     prepare(ticket);
