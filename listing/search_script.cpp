@@ -389,6 +389,18 @@ function answerWithin(words) {
   });
   return best;
 }
+// The smallest answer whose every word starts the query's word in its place:
+// its results hold the query's, and those that start with the query's first
+// word are among those that start with its own.
+function answerBefore(words) {
+  var best = null;
+  answers.forEach(function (answer) {
+    if (answer.words.length > words.length) return;
+    if (best && answer.good.length + answer.after.length >= best.good.length + best.after.length) return;
+    if (answer.words.every(function (word, i) { return words[i].lastIndexOf(word, 0) === 0; })) best = answer;
+  });
+  return best;
+}
 function has(bits, id) { return (bits[id >>> 5] >>> (id & 31)) & 1; }
 function shardsOf(groups) {
   var wanted = [];
@@ -421,6 +433,19 @@ function toFetch(group) {
 // left to check against their names, the commoner pieces are not loaded.
 // With a budget, null when more than it allows would be fetched.
 function candidates(words, budget) {
+  // Letters more to the words of an answer whose names are in memory, and
+  // words more that no list in memory narrows: its results, in their order,
+  // are the candidates. Checking their names is quicker than making sets of
+  // all entries to narrow them first.
+  var within = answerWithin(words), before = answerBefore(words);
+  if (before && !within &&
+      words.slice(before.words.length).every(function (word) {
+        return !holds(classesOf(word)).some(function (g) { return g.every(inMemory); });
+      }) &&
+      loaded(before.good) && loaded(before.after)) {
+    return Promise.resolve({words: words, exact: false, startsExact: false,
+                            starts: before.good, rest: before.after, sure: null});
+  }
   var ls = words.map(classesOf), groups = [], exact = true, inNames = false;
   words.forEach(function (word, i) {
     var known = answerOf([word]);
@@ -433,16 +458,7 @@ function candidates(words, budget) {
     groups = groups.concat(pieces);
     if (!proven(ls[i])) exact = false;
   });
-  var around = answerAround(words), within = answerWithin(words);
-  // A letter more to each word of an answer whose names are in memory: its
-  // results, in their order, are the candidates. Checking their names is
-  // quicker than making sets of all entries to narrow them first.
-  if (around && !within && around.words.length === words.length &&
-      around.words.every(function (word, i) { return words[i].lastIndexOf(word, 0) === 0; }) &&
-      loaded(around.good) && loaded(around.after)) {
-    return Promise.resolve({words: words, exact: false, startsExact: false,
-                            starts: around.good, rest: around.after, sure: null});
-  }
+  var around = answerAround(words);
   if (around) {
     if (loaded(around.good) && loaded(around.after)) inNames = true;
     groups.push({bits: bitsOfAnswer(around)});

@@ -191,14 +191,18 @@ test('random queries over a random tree find what the brute force finds', async 
 test('a query shrunk and grown letter by letter finds what the brute force finds', async () => {
   const fixture = run('steps', '--search', '--random', '3000', '--seed', '3');
   const all = entries(fixture.listing);
-  const page = await open(pathToFileURL(fixture.main).href);
-  await page.evaluate(() => {
-    const list = document.getElementById('kelo-search-results');
-    window.shownLists = [];
-    new MutationObserver(() => window.shownLists.push([...list.querySelectorAll('li')].map((li) =>
-      li.querySelector('.where').textContent + li.querySelector('.name').textContent)))
-      .observe(list, { childList: true });
-  });
+  const watched = async () => {
+    const fresh = await open(pathToFileURL(fixture.main).href);
+    await fresh.evaluate(() => {
+      const list = document.getElementById('kelo-search-results');
+      window.shownLists = [];
+      new MutationObserver(() => window.shownLists.push([...list.querySelectorAll('li')].map((li) =>
+        li.querySelector('.where').textContent + li.querySelector('.name').textContent)))
+        .observe(list, { childList: true });
+    });
+    return fresh;
+  };
+  let page = await watched();
   const value = () => page.$eval('#kelo-search', (b) => b.value);
   const step = async (what) => {
     const found = await answer(page);
@@ -232,6 +236,19 @@ test('a query shrunk and grown letter by letter finds what the brute force finds
       await step('shrunk from the start');
     }
     await page.keyboard.press('End');
+  }
+  await page.close();
+  // A word more after a word whose names are all in memory, on a fresh page
+  // where the lists of the words more are mostly not fetched yet.
+  page = await watched();
+  await page.focus('#kelo-search');
+  await page.keyboard.type('abab');
+  await step('typed');
+  for (const word of [' 1', ' 2', ' 3', ' b']) {
+    await page.keyboard.type(word);
+    await step('a word more');
+    for (let n = 0; n < word.length; ++n) await page.keyboard.press('Backspace');
+    await step('back');
   }
   await page.close();
 });
