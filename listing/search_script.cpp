@@ -317,14 +317,14 @@ function bitsOf(group) {
 // They hold at most two numbers an entry of the index (8 MB at a million).
 var answers = new Map(), answerIds = 0;
 function keep(words, good, after) {
-  var key = words.join(' '), size = good.length + after.length, limit = 2 * head.entries;
+  var key = words.join(' '), size = sizeOfAnswer({good: good, after: after}), limit = 2 * head.entries;
   if (answers.has(key) || size > limit) return;
   answers.set(key, {words: words, good: good, after: after});
   answerIds += size;
   begun.delete(key);
   for (var keys = answers.keys(); answerIds > limit || answers.size > 64;) {
     var old = keys.next().value, answer = answers.get(old);
-    answerIds -= answer.good.length + answer.after.length;
+    answerIds -= sizeOfAnswer(answer);
     answers.delete(old);
   }
 }
@@ -370,36 +370,34 @@ function lies(inner, outer) {
     return outer.some(function (other) { return other.indexOf(word) >= 0; });
   });
 }
-// The smallest answer whose results hold all results of `words`, and the
-// largest whose results are all among them.
-function answerAround(words) {
+function sizeOfAnswer(answer) { return answer.good.length + answer.after.length; }
+// The smallest kept answer that `fits`, or the largest.
+function answerBy(fits, largest) {
   var best = null;
   answers.forEach(function (answer) {
-    if (answer.words.length === 1 && words.indexOf(answer.words[0]) >= 0) return;
-    if (best && answer.good.length + answer.after.length >= best.good.length + best.after.length) return;
-    if (lies(answer.words, words)) best = answer;
+    if (best && (largest ? sizeOfAnswer(answer) <= sizeOfAnswer(best) : sizeOfAnswer(answer) >= sizeOfAnswer(best))) return;
+    if (fits(answer)) best = answer;
   });
   return best;
 }
+// The smallest answer whose results hold all results of `words`, and the
+// largest whose results are all among them.
+function answerAround(words) {
+  return answerBy(function (answer) {
+    return !(answer.words.length === 1 && words.indexOf(answer.words[0]) >= 0) && lies(answer.words, words);
+  }, false);
+}
 function answerWithin(words) {
-  var best = null;
-  answers.forEach(function (answer) {
-    if (best && answer.good.length + answer.after.length <= best.good.length + best.after.length) return;
-    if (lies(words, answer.words)) best = answer;
-  });
-  return best;
+  return answerBy(function (answer) { return lies(words, answer.words); }, true);
 }
 // The smallest answer whose every word starts the query's word in its place:
 // its results hold the query's, and those that start with the query's first
 // word are among those that start with its own.
 function answerBefore(words) {
-  var best = null;
-  answers.forEach(function (answer) {
-    if (answer.words.length > words.length) return;
-    if (best && answer.good.length + answer.after.length >= best.good.length + best.after.length) return;
-    if (answer.words.every(function (word, i) { return words[i].lastIndexOf(word, 0) === 0; })) best = answer;
-  });
-  return best;
+  return answerBy(function (answer) {
+    return answer.words.length <= words.length &&
+           answer.words.every(function (word, i) { return words[i].lastIndexOf(word, 0) === 0; });
+  }, false);
 }
 function has(bits, id) { return (bits[id >>> 5] >>> (id & 31)) & 1; }
 function shardsOf(groups) {
@@ -560,7 +558,12 @@ function Results(c) {
   this.kept = false;
   if (c.exact && c.startsExact) { this.good = c.starts; this.after = c.rest; this.s = c.starts.length; this.r = c.rest.length; }
 }
-Results.prototype.length = function () { return this.good.length + this.after.length; };
+Results.prototype.length = function () { return sizeOfAnswer(this); };
+// The next `n` candidates not yet checked.
+Results.prototype.unchecked = function (n) {
+  var c = this.c;
+  return this.s < c.starts.length ? c.starts.slice(this.s, this.s + n) : c.rest.slice(this.r, this.r + n);
+};
 Results.prototype.done = function () {
   return this.s === this.c.starts.length && this.r === this.c.rest.length && this.m === this.moved.length;
 };
@@ -619,11 +622,11 @@ Results.prototype.check = function (want, until) {
 // parts of the next few when they are not in memory: few more than wanted
 // while the first results are awaited, then many.
 Results.prototype.advance = function (want, ticket) {
-  var self = this, c = this.c;
+  var self = this;
   this.check(want, Infinity);
   if (ticket !== asked || this.enough(want)) return Promise.resolve();
   var chunk = Math.min(512, Math.max(32, want - this.length() + 16));
-  var ids = this.s < c.starts.length ? c.starts.slice(this.s, this.s + chunk) : c.rest.slice(this.r, this.r + chunk);
+  var ids = this.unchecked(chunk);
   return loadEntries(ids).then(function () { return self.advance(want, ticket); });
 };
 // After a query's first results: the query a character shorter, the next
@@ -651,10 +654,9 @@ function prepare(ticket) {
 // spent (a part counted as large as those fetched so far).
 function fetchAhead(mine, ticket, budget) {
   if (ticket !== asked) return;
-  var c = mine.c, per = head.partEntries;
+  var per = head.partEntries;
   mine.check(firstShown, Infinity);
-  var ids = mine.enough(firstShown) ? mine.ids(0, firstShown)
-          : mine.s < c.starts.length ? c.starts.slice(mine.s, mine.s + 32) : c.rest.slice(mine.r, mine.r + 32);
+  var ids = mine.enough(firstShown) ? mine.ids(0, firstShown) : mine.unchecked(32);
   var wanted = new Set();
   for (var i = 0; i < ids.length; ++i) if (!parts[(ids[i] / per) | 0]) wanted.add((ids[i] / per) | 0);
   if (!wanted.size || !spend(budget, wanted.size * (partCount ? partsFetched / partCount : 4096))) return;
@@ -799,7 +801,7 @@ function show(ticket, began) {
         loadEntries(mine.ids(0, showing)).then(function () { if (ticket === asked) render(true); });
         return;
       }
-      var c = mine.c, next = mine.s < c.starts.length ? c.starts.slice(mine.s, mine.s + 4096) : c.rest.slice(mine.r, mine.r + 4096);
+      var next = mine.unchecked(4096);
       if (loaded(next.slice(0, 1))) setTimeout(check, 0);
       else loadEntries(next).then(check);
     };
