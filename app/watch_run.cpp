@@ -18,10 +18,10 @@
 #include "app/silent_run.h"
 #include "base/language_table.h"
 #include "listing/file_system.h"
-#include "listing/inotify_watcher.h"
-#include "listing/output_folder_lock.h"
+#include "listing/watch/inotify_watcher.h"
+#include "listing/output/output_folder_lock.h"
 #include "listing/run_preparation.h"
-#include "listing/watch_session.h"
+#include "listing/watch/watch_session.h"
 
 namespace tavolin {
 namespace {

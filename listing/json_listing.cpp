@@ -7,9 +7,9 @@
 
 #include "base/text.h"
 #include "listing/links.h"
-#include "listing/replacing_file.h"
-#include "listing/tree.h"
-#include "listing/tree_index.h"
+#include "listing/output/replacing_file.h"
+#include "listing/tree/tree.h"
+#include "listing/tree/tree_index.h"
 #include "listing/work.h"
 #include "project/project.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "base/text.h"
-#include "listing/html_escape.h"
-#include "listing/modern_look.h"
-#include "listing/tree.h"
+#include "base/html_escape.h"
+#include "listing/look/modern_look.h"
+#include "listing/tree/tree.h"
 #include "project/field_rules.h"
 #include "project/project.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "listing/output_record.h"
+#include "listing/output/output_record.h"
 
 namespace tavolin {
 

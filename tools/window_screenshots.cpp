@@ -34,7 +34,7 @@
 #include "app/app_settings.h"
 #include "base/language_table.h"
 #include "listing/file_system.h"
-#include "listing/output_folder_lock.h"
+#include "listing/output/output_folder_lock.h"
 #include "project/project_file.h"
 #include "ui/command_dispatch.h"
 #include "ui/html_view.h"

@@ -17,7 +17,7 @@
 #include "base/language_table.h"
 #include "base/text.h"
 #include "listing/format.h"
-#include "listing/output_folder.h"
+#include "listing/output/output_folder.h"
 #include "listing/run_preparation.h"
 #include "ui/logic/chooser_start.h"
 #include "ui/logic/output_file.h"

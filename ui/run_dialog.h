@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "listing/output_folder_lock.h"
+#include "listing/output/output_folder_lock.h"
 #include "listing/work.h"
 #include "project/project.h"
 

@@ -18,7 +18,7 @@
 
 #include "base/instance_lock.h"
 #include "base/text.h"
-#include "listing/output_folder_lock.h"
+#include "listing/output/output_folder_lock.h"
 #include "temp_folder.h"
 
 namespace tavolin {

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "fake_file_system.h"
-#include "listing/page_test_support.h"
+#include "listing/page/page_test_support.h"
 #include "listing/file_system.h"
 #include "listing/work.h"
-#include "listing/tree.h"
+#include "listing/tree/tree.h"
 #include "temp_folder.h"
 
 namespace tavolin {

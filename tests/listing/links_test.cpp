@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "listing/html_escape.h"
-#include "listing/page_test_support.h"
-#include "listing/tree.h"
+#include "base/html_escape.h"
+#include "listing/page/page_test_support.h"
+#include "listing/tree/tree.h"
 
 namespace tavolin {
 namespace {

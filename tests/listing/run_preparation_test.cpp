@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/language_table.h"
-#include "listing/page_test_support.h"
+#include "listing/page/page_test_support.h"
 #include "project/project.h"
 
 namespace tavolin {

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "fake_file_system.h"
-#include "page_test_support.h"
+#include "listing/page/page_test_support.h"
 #include "temp_folder.h"
 
 namespace tavolin {

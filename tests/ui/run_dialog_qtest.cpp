@@ -18,7 +18,7 @@
 #include "base/language_table.h"
 #include "listing/fake_file_system.h"
 #include "listing/file_system.h"
-#include "listing/output_folder_lock.h"
+#include "listing/output/output_folder_lock.h"
 #include "temp_folder.h"
 #include "ui/accessible_names.h"
 #include "ui/main_window.h"

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "listing/html_escape.h"
+#include "base/html_escape.h"
 #include "ui/logic/command_line_text.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/value_types.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "base/text.h"
-#include "listing/html_escape.h"
-#include "listing/text_template.h"
+#include "base/html_escape.h"
+#include "listing/page/text_template.h"
 #include "ui/logic/file_url.h"
 
 namespace tavolin {
