@@ -19,7 +19,6 @@ namespace {
 constexpr size_t kFlushSize = size_t{1} << 20;
 constexpr size_t kNone = TreeIndex::kNone;
 constexpr uint64_t kRootId = 1;
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool ValidUtf8(std::string_view text) {
   while (!text.empty()) {
@@ -70,9 +69,9 @@ class JsonWriter {
 
   void WriteTop() {
     buffer_ += "{\"format\":\"tavolin-listing\",\"version\":1,\"title\":";
-    AppendJsonUtf8String(buffer_, project_.TEXT_MAINTITLE);
+    AppendJsonString(buffer_, project_.TEXT_MAINTITLE, JsonForm::kFile);
     buffer_ += ",\"main_page\":";
-    AppendJsonUtf8String(buffer_, project_.OUTPUT_TITLE + project_.OUTPUT_EXT);
+    AppendJsonString(buffer_, project_.OUTPUT_TITLE + project_.OUTPUT_EXT, JsonForm::kFile);
     const auto now = static_cast<int64_t>(std::time(nullptr));
     buffer_ += ",\"generated\":\"" + IsoUtc(now) +
                "\",\"generated_seconds\":" + std::to_string(now) + ",\"folders\":[";
@@ -117,9 +116,9 @@ class JsonWriter {
                ",\"parent\":" + std::to_string(root ? 0 : folder.ParentId) + ",\"name\":";
     AppendName(root ? std::string_view() : std::string_view(folder.Name));
     buffer_ += ",\"path\":";
-    AppendJsonUtf8String(buffer_, path);
+    AppendJsonString(buffer_, path, JsonForm::kFile);
     buffer_ += ",\"page\":";
-    AppendJsonUtf8String(buffer_, PageOf(folder.Id));
+    AppendJsonString(buffer_, PageOf(folder.Id), JsonForm::kFile);
     buffer_ += ",\"modified\":\"" + IsoUtc(folder.Modified) +
                "\",\"modified_seconds\":" + std::to_string(folder.Modified) +
                ",\"total_size\":" + std::to_string(folder.TotalSize) +
@@ -143,7 +142,7 @@ class JsonWriter {
 
   // The name as text; a name that is not valid UTF-8 also as its bytes in hex.
   void AppendName(std::string_view name) {
-    AppendJsonUtf8String(buffer_, name);
+    AppendJsonString(buffer_, name, JsonForm::kFile);
     if (ValidUtf8(name)) return;
     buffer_ += ",\"name_hex\":\"";
     AppendHex(buffer_, name);
@@ -185,33 +184,6 @@ bool JsonListingOn(const CProject& project) { return project.OUTPUT_JSON == "Y";
 
 std::string JsonListingPath(const CProject& project) {
   return project.OUTPUT_FOLDER + project.OUTPUT_TITLE + ".json";
-}
-
-void AppendJsonUtf8String(std::string& out, std::string_view text) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  out += '"';
-  while (!text.empty()) {
-    const auto c = static_cast<unsigned char>(text.front());
-    if (c >= 0x80) {
-      bool valid = false;
-      const size_t length = Utf8SequenceAt(text, valid);
-      out += valid ? text.substr(0, length) : kReplacementCharacter;
-      text.remove_prefix(length);
-      continue;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    } else {
-      out += static_cast<char>(c);
-    }
-    text.remove_prefix(1);
-  }
-  out += '"';
 }
 
 std::string IsoUtc(int64_t seconds) {

@@ -19,10 +19,6 @@ bool JsonListingOn(const CProject& project);
 // OUTPUT_FOLDER + OUTPUT_TITLE + ".json".
 std::string JsonListingPath(const CProject& project);
 
-// A name as a JSON string (quotes included): UTF-8, each byte that is not
-// valid UTF-8 as U+FFFD.
-void AppendJsonUtf8String(std::string& out, std::string_view text);
-
 // Time as ISO 8601 in UTC, 2026-12-13T16:40:05Z.
 std::string IsoUtc(int64_t seconds);
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "base/file_reader.h"
+#include "base/json_string.h"
 #include "base/text.h"
 #include "listing/search/chunk_store.h"
 #include "listing/format.h"
@@ -922,7 +923,7 @@ class SearchIndexWriter {
     }
     *out++ = '|';
     entries_.append(fields.data(), out);
-    AppendScriptText(entries_, name.substr(shared));
+    AppendJsonText(entries_, name.substr(shared), JsonForm::kInPage);
     entries_ += '"';
     previousName_.assign(name);
     ++partEntries_;
@@ -953,14 +954,14 @@ class SearchIndexWriter {
     folders_text_ += "[\"";
     AppendBase36(folders_text_, folders_[position].Id);
     folders_text_ += "\",";
-    AppendScriptString(folders_text_, path);
+    AppendJsonString(folders_text_, path, JsonForm::kInPage);
     folders_text_ += ',';
     std::string address = links_.FileAddressStart(path);
     ReplaceAll(address, "&lt;", "<");
     ReplaceAll(address, "&gt;", ">");
     ReplaceAll(address, "&quot;", "\"");
     ReplaceAll(address, "&amp;", "&");
-    AppendScriptString(folders_text_, address);
+    AppendJsonString(folders_text_, address, JsonForm::kInPage);
     folders_text_ += ']';
     return partFolders_.size() - 1;
   }
@@ -1044,7 +1045,7 @@ class SearchIndexWriter {
       text += ",\"";
       text += key;
       text += "\":";
-      AppendScriptString(text, value);
+      AppendJsonString(text, value, JsonForm::kInPage);
     };
     add("title", project_.OUTPUT_TITLE);
     add("ext", project_.OUTPUT_EXT);
@@ -1108,72 +1109,6 @@ class SearchIndexWriter {
 };
 
 }  // namespace
-
-bool SearchOn(const CProject& project) { return project.TABLE_SEARCH == "Y"; }
-
-std::string SearchIndexAddressStart(const CProject& project) {
-  std::string out;
-  AppendNameAddress(out, project.OUTPUT_TITLE + ".search", LetterCase::Keep, true);
-  ReplaceAll(out, "&amp;", "&");
-  return out;
-}
-
-void AppendScriptString(std::string& out, std::string_view text) {
-  out += '"';
-  AppendScriptText(out, text);
-  out += '"';
-}
-
-void AppendScriptText(std::string& out, std::string_view text) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  const auto escape = [&out, kHex](unsigned value) {
-    out += "\\u";
-    out += kHex[(value >> 12) & 0xF];
-    out += kHex[(value >> 8) & 0xF];
-    out += kHex[(value >> 4) & 0xF];
-    out += kHex[value & 0xF];
-  };
-  while (!text.empty()) {
-    // Characters taken as they are, in one piece: all but those that could
-    // end the string or the script, control characters and non-ASCII.
-    const auto plain =
-        static_cast<size_t>(std::find_if(text.begin(), text.end(),
-                                         [](char c) {
-                                           const auto byte = static_cast<unsigned char>(c);
-                                           return byte < 0x20 || byte >= 0x7F || byte == '"' ||
-                                                  byte == '\\' || byte == '<' || byte == '>' ||
-                                                  byte == '&';
-                                         }) -
-                            text.begin());
-    out.append(text.substr(0, plain));
-    text.remove_prefix(plain);
-    if (text.empty()) break;
-    const auto c = static_cast<unsigned char>(text.front());
-    if (c < 0x80) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else {
-        escape(c);
-      }
-      text.remove_prefix(1);
-      continue;
-    }
-    bool valid = false;
-    const size_t length = Utf8SequenceAt(text, valid);
-    const std::string_view sequence = text.substr(0, length);
-    if (!valid) {
-      for (size_t i = 0; i < length; ++i) {
-        escape((i == 0 ? 0xDC00u : 0xDD00u) + static_cast<unsigned char>(sequence[i]));
-      }
-    } else if (sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9") {
-      escape(sequence[2] == '\xA8' ? 0x2028 : 0x2029);
-    } else {
-      out += sequence;
-    }
-    text.remove_prefix(length);
-  }
-}
 
 SearchIndexResult WriteSearchIndex(const CProject& project, const FolderTree& tree,
                                    std::atomic<bool>& cancel, RunReporter& reporter,

@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/search/search_address.h"
+
 namespace tavolin {
 
 struct CProject;
@@ -35,22 +37,6 @@ struct FolderTree;
 class RunReporter;
 
 inline constexpr size_t kSearchPartEntries = 128;
-
-bool SearchOn(const CProject& project);
-
-// TITLE + ".search", percent-encoded where an address would misread it: the
-// start of every index file's address, relative to the output folder.
-std::string SearchIndexAddressStart(const CProject& project);
-
-// `text` as a string literal of a script (quotes included), safe anywhere in
-// a page: quotes, backslashes, control characters, "<", U+2028 and U+2029
-// escaped. Bytes that are not valid UTF-8 become lone surrogates the search
-// script knows: the first byte of an ill-formed sequence U+DC00 + byte, each
-// further byte of it U+DD00 + byte. The page shows the sequence as one
-// U+FFFD, as it shows the name; the address encodes the bytes.
-void AppendScriptString(std::string& out, std::string_view text);
-// The same without the quotes.
-void AppendScriptText(std::string& out, std::string_view text);
 
 struct SearchIndexResult {
   bool ok = true;  // false: a file could not be written (reported, run cancelled)

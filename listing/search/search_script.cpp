@@ -1,7 +1,8 @@
 #include "listing/search/search_script.h"
 
+#include "base/json_string.h"
 #include "listing/links.h"
-#include "listing/search/search_index.h"
+#include "listing/search/search_address.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -922,7 +923,7 @@ std::string SearchScriptFile(const CProject& project, int languageId) {
   script.reserve(kScriptBody.size() + 512);
   script.append(kScriptBody);
   script.append(languageId == 1 ? kGermanTexts : kEnglishTexts);
-  AppendScriptString(script, SearchIndexAddressStart(project));
+  AppendJsonString(script, SearchIndexAddressStart(project), JsonForm::kInPage);
   script.append(kScriptEnd);
   return script;
 }

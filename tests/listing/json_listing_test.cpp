@@ -18,25 +18,6 @@
 namespace tavolin {
 namespace {
 
-TEST(JsonListing, StringsAreValidJsonWhateverTheName) {
-  const struct {
-    std::string_view name;
-    std::string_view json;
-  } cases[] = {
-      {"a b.txt", R"("a b.txt")"},
-      {"say \"hi\"\\", R"("say \"hi\"\\")"},
-      {"tab\tnew\nline\x01", R"("tab\u0009new\u000aline\u0001")"},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "\"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\""},
-      {"bad\xFF\xC3", "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\""},
-      {"<script>", R"("<script>")"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    AppendJsonUtf8String(out, c.name);
-    EXPECT_EQ(out, c.json);
-  }
-}
-
 TEST(JsonListing, TimesInUtc) {
   EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");
   EXPECT_EQ(IsoUtc(1686825000), "2023-06-15T10:30:00Z");

@@ -9,11 +9,6 @@
 
 namespace tavolin {
 
-// `text` as a JSON string literal, quotes included: the quote, the backslash,
-// control characters and U+2028/U+2029 are escaped; everything else is
-// copied, so the result is as long as the input plus its escapes.
-void AppendJsonString(std::string& out, std::string_view text);
-
 // [["id","html"],...]
 std::string JsonOfValues(const std::vector<PageValue>& values);
 // ["a","b",...]

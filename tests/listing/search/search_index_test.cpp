@@ -19,30 +19,6 @@ using testing::DefaultProject;
 using testing::ReadPage;
 using testing::RecordingReporter;
 
-TEST(SearchIndex, NamesAreDataInAScriptString) {
-  struct Case {
-    std::string_view name;
-    std::string_view literal;
-  };
-  const Case cases[] = {
-      {"plain.txt", "\"plain.txt\""},
-      {"</script>", "\"\\u003c/script\\u003e\""},
-      {"quote\"back\\", "\"quote\\\"back\\\\\""},
-      {"line\nfeed\r", "\"line\\u000afeed\\u000d\""},
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\\u2028b\\u2029\""},
-      {"a&b", "\"a\\u0026b\""},
-      {"Caf\xC3\xA9", "\"Caf\xC3\xA9\""},
-      {"bad\xFF", "\"bad\\udcff\""},
-      // One ill-formed sequence of two bytes: its first byte and the next.
-      {"x\xE2\x82(", "\"x\\udce2\\udd82(\""},
-  };
-  for (const Case& c : cases) {
-    std::string out;
-    AppendScriptString(out, c.name);
-    EXPECT_EQ(out, c.literal) << c.name;
-  }
-}
-
 // /Photos/ with `count` files, and a.txt in the top folder.
 FolderTree TreeOf(size_t count) {
   FolderTree tree;
