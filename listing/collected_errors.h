@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "listing/work.h"
+#include "listing/run_context.h"
 
 namespace tavolin {
 

@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "base/html_escape.h"
-#include "listing/look/modern_look.h"
+#include "project/look_values.h"
 #include "listing/tree/tree.h"
 #include "project/field_rules.h"
 #include "project/project.h"

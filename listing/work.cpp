@@ -22,16 +22,6 @@
 namespace tavolin {
 namespace {
 
-// The path for the first "%s", the reason for the next one after it.
-std::string FillIn(std::string text, std::string_view path, std::string_view reason) {
-  size_t at = text.find("%s");
-  if (at == std::string::npos) return text;
-  text.replace(at, 2, path);
-  at = text.find("%s", at + path.size());
-  if (at != std::string::npos) text.replace(at, 2, reason);
-  return text;
-}
-
 // Beyond a few threads the writing waits for the disk, not for formatting.
 constexpr unsigned kMostWriterThreads = 4;
 
@@ -44,14 +34,6 @@ void ReturnFreedMemory() {
 #ifdef __GLIBC__
   ::malloc_trim(0);
 #endif
-}
-
-void RunReporter::FileNotOpened(std::string_view path, std::string_view reason) {
-  ShowError(file_errors_.Caption, FillIn(file_errors_.CannotOpen, path, reason));
-}
-
-void RunReporter::FileNotWritten(std::string_view path, std::string_view reason) {
-  ShowError(file_errors_.Caption, FillIn(file_errors_.CannotWrite, path, reason));
 }
 
 CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& file_system,

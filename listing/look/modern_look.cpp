@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "listing/format.h"
-#include "listing/page/page_head.h"
+#include "project/look_values.h"
 #include "listing/look/readable_colours.h"
 #include "project/project.h"
 
@@ -180,7 +180,6 @@ constexpr std::string_view kDarkGrid = R"(	.kelo table > tbody > tr:nth-child(ev
 
 }  // namespace
 
-bool ModernLookOn(const CProject& project) { return project.CSS_MODERN == "Y"; }
 
 std::string ModernStyleSheet(const CProject& p) {
   if (!ModernLookOn(p)) return {};

@@ -13,8 +13,6 @@ namespace tavolin {
 
 struct CProject;
 
-bool ModernLookOn(const CProject& project);
-
 // Rules that follow the template's style sheet: readable greys, header cells,
 // the narrow-screen layout, dark colours. Empty when the look is off. ASCII
 // only, as the external style sheet is.

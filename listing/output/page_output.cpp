@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "listing/work.h"
+#include "listing/run_context.h"
 
 namespace tavolin {
 namespace {

@@ -9,8 +9,9 @@
 #include "listing/output/replacing_file.h"
 #include "listing/search/search_script.h"
 #include "listing/page/text_template.h"
-#include "listing/work.h"
+#include "listing/run_context.h"
 #include "project/field_rules.h"
+#include "project/look_values.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -35,11 +36,6 @@ std::string GridRule(std::string_view color) {
 }
 
 }  // namespace
-
-std::string_view StyleValue(const std::string& value) {
-  return CheckValue(FieldKind::kStyleValue, value).acceptable() ? std::string_view(value)
-                                                                 : std::string_view();
-}
 
 std::string StyleSheetText(const CProject& p) {
   std::string css = LoadTextTemplate(kStyleSheetTemplate);

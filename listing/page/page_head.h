@@ -9,11 +9,6 @@ namespace tavolin {
 struct CProject;
 class RunReporter;
 
-// A project value for the style sheet; one that could end its declaration,
-// its rule or the style element is left out (the declaration is then empty,
-// and browsers skip it).
-std::string_view StyleValue(const std::string& value);
-
 // Style sheet template 223 filled with the project's values.
 std::string StyleSheetText(const CProject& project);
 

@@ -7,6 +7,7 @@
 #include "listing/look/modern_look.h"
 #include "listing/page/page_markup.h"
 #include "listing/tree/tree.h"
+#include "project/look_values.h"
 #include "project/project.h"
 
 namespace tavolin {

@@ -11,7 +11,7 @@
 #include "listing/search/search_index.h"
 #include "listing/search/search_script.h"
 #include "listing/tree/tree.h"
-#include "listing/work.h"
+#include "listing/run_context.h"
 #include "project/project.h"
 
 namespace tavolin {

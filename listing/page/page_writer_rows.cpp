@@ -9,7 +9,7 @@
 #include "listing/page/page_markup.h"
 #include "listing/page/page_writer.h"
 #include "listing/tree/tree.h"
-#include "listing/work.h"
+#include "listing/run_context.h"
 #include "project/project.h"
 
 namespace tavolin {

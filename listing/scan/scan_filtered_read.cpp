@@ -1,6 +1,6 @@
 #include "listing/scan/scan_filtered_read.h"
 
-#include "listing/work.h"
+#include "listing/run_context.h"
 #include "project/project.h"
 
 namespace tavolin::scan {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "listing/folder_identity.h"
+#include "listing/tree/folder_identity.h"
 #include "listing/tree/natural_order.h"
 #include "listing/tree/tree.h"
-#include "listing/work.h"
+#include "listing/run_context.h"
 
 namespace tavolin::scan {
 

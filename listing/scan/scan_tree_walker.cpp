@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "listing/work.h"
+#include "listing/run_context.h"
 #include "project/project.h"
 
 namespace tavolin::scan {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/folder_identity.h"
+#include "listing/tree/folder_identity.h"
 
 namespace tavolin {
 

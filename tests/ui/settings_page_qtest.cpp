@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "project/look_values.h"
 #include "project/project_file.h"
 #include "ui/html_view.h"
 #include "ui/logic/page_values.h"

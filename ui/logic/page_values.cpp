@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/html_escape.h"
+#include "project/look_values.h"
 #include "ui/logic/command_line_text.h"
 #include "ui/logic/command_rules.h"
 #include "ui/logic/value_types.h"

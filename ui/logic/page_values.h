@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/language_table.h"
+#include "project/look_values.h"
 #include "project/project.h"
 
 namespace tavolin {
