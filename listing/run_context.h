@@ -64,8 +64,8 @@ class RunReporter {
 
 // What the page writer needs beyond the project.
 struct RunEnvironment {
-  int LanguageId = 0;          // 1 = German footer
-  std::string ProductUrl;      // language entry 30, the footer's link
+  int LanguageId = 0;      // 1 = German footer
+  std::string ProductUrl;  // language entry 30, the footer's link
   // A page whose bytes differ from the old one only in the footer's date of
   // making keeps the old page, date and all (a watch: only pages that change
   // get the new date).

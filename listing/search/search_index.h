@@ -39,7 +39,7 @@ class RunReporter;
 inline constexpr size_t kSearchPartEntries = 128;
 
 struct SearchIndexResult {
-  bool ok = true;  // false: a file could not be written (reported, run cancelled)
+  bool ok = true;                  // false: a file could not be written (reported, run cancelled)
   std::vector<std::string> files;  // full paths of the files in place
   size_t unchanged = 0;            // of these, left untouched
   size_t entries = 0;              // files and folders in the index
