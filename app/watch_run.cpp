@@ -126,10 +126,10 @@ class Watch {
   std::unique_ptr<WatchSession> session_;
   ChangeSet pending_;
   bool reload_ = false;
-  std::optional<Clock::time_point> first_change_;
-  Clock::time_point last_change_{};
-  Clock::time_point last_update_{};
-  bool limit_said_ = false;
+  std::optional<Clock::time_point> firstChange_;
+  Clock::time_point lastChange_{};
+  Clock::time_point lastUpdate_{};
+  bool limitSaid_ = false;
   int status_ = kExitOk;
   std::optional<int> stopped_;  // the watch cannot go on: its status
   int signals_ = -1;            // where SIGTERM, SIGINT and SIGHUP arrive
@@ -158,14 +158,14 @@ void Watch::Update(const ChangeSet& changes) {
     const CancelOnSignal cancel(signals_, *session_);
     outcome = session_->Update(all);
   }
-  last_update_ = Clock::now();
+  lastUpdate_ = Clock::now();
   status_ = OutcomeStatus(outcome, session_->Project(), request_.project_path);
   SayWatchLimitOnce();
 }
 
 void Watch::SayWatchLimitOnce() {
-  if (limit_said_ || session_->FoldersUnwatched() == 0) return;
-  limit_said_ = true;
+  if (limitSaid_ || session_->FoldersUnwatched() == 0) return;
+  limitSaid_ = true;
   const size_t limit = InotifyWatchLimit();
   Complain(std::to_string(session_->FoldersUnwatched()) +
            " folders cannot be watched: the kernel's limit of inotify watches (" +
@@ -200,11 +200,11 @@ int Watch::Timeout(Clock::time_point now) const {
   using std::chrono::duration_cast;
   using std::chrono::milliseconds;
   std::optional<Clock::time_point> due;
-  if (first_change_ || reload_) {
+  if (firstChange_ || reload_) {
     const auto settle = duration_cast<Clock::duration>(duration<double>(request_.settle_seconds));
-    due = std::min(last_change_ + settle, *first_change_ + settle * kLongestGathering);
+    due = std::min(lastChange_ + settle, *firstChange_ + settle * kLongestGathering);
   } else if (session_->FoldersUnwatched() > 0) {
-    due = last_update_ +
+    due = lastUpdate_ +
           duration_cast<Clock::duration>(duration<double>(request_.rescan_minutes * 60));
   }
   if (!due) return -1;
@@ -232,8 +232,8 @@ int Watch::Run() {
       for (int signal = signals.Take(); signal != 0; signal = signals.Take()) {
         if (signal == SIGHUP) {
           reload_ = true;
-          if (!first_change_) first_change_ = now;
-          last_change_ = now;
+          if (!firstChange_) firstChange_ = now;
+          lastChange_ = now;
         } else {
           return kExitOk;
         }
@@ -242,8 +242,8 @@ int Watch::Run() {
     if (ready > 0 && (descriptors[0].revents & POLLIN)) {
       watcher_.ReadEvents(pending_);
       if (!pending_.Empty()) {
-        if (!first_change_) first_change_ = now;
-        last_change_ = now;
+        if (!firstChange_) firstChange_ = now;
+        lastChange_ = now;
       }
     }
     if (Timeout(now) != 0) continue;
@@ -256,7 +256,7 @@ int Watch::Run() {
       Update(pending_);
       pending_.Clear();
     }
-    first_change_.reset();
+    firstChange_.reset();
   }
 }
 

@@ -108,7 +108,7 @@ void SettingsFile::ParseBytes(std::string_view bytes) {
     if (bytes[i] != '\n' || (wide && bytes[i + 1] != '\0')) continue;
     const bool cr = i >= start + unit && bytes[i - unit] == '\r' && (!wide || bytes[i - 1] == '\0');
     const LineEnd end = cr ? LineEnd::kCrLf : LineEnd::kLf;
-    if (first_end) new_line_end_ = end;
+    if (first_end) newLineEnd_ = end;
     first_end = false;
     AddLine(bytes.substr(start, i - start - (cr ? unit : 0)), end);
     start = i + unit;
@@ -128,7 +128,7 @@ void SettingsFile::AddLine(std::string_view raw, LineEnd end) {
   if (trimmed.starts_with('[')) {
     const std::string_view inner = trimmed.substr(1);
     const std::string name = AsciiLower(TrimView(inner.substr(0, inner.find(']'))));
-    section_index_.try_emplace(name, sections_.size());
+    sectionIndex_.try_emplace(name, sections_.size());
     sections_.emplace_back().lines.push_back(std::move(line));
     return;
   }
@@ -161,8 +161,8 @@ std::string SettingsFile::EncodedLineEnd(LineEnd end) const {
 bool SettingsFile::Existed() const { return existed_; }
 
 std::optional<std::string> SettingsFile::Get(std::string_view section, std::string_view key) const {
-  const auto found_section = section_index_.find(AsciiLower(section));
-  if (found_section == section_index_.end()) return std::nullopt;
+  const auto found_section = sectionIndex_.find(AsciiLower(section));
+  if (found_section == sectionIndex_.end()) return std::nullopt;
   const Section& lines = sections_[found_section->second];
   const auto found_key = lines.keys.find(AsciiLower(key));
   if (found_key == lines.keys.end()) return std::nullopt;
@@ -183,20 +183,20 @@ void SettingsFile::EndLastLine(std::vector<Line>& lines) {
   // A stray odd byte at the end of a UTF-16 file is no character; drop it so
   // that the following lines stay aligned.
   if (encoding_ == Encoding::kUtf16Le && last.raw.size() % 2 != 0) last.raw.pop_back();
-  last.end = new_line_end_;
+  last.end = newLineEnd_;
 }
 
 SettingsFile::Section& SettingsFile::SectionFor(std::string_view section) {
   const std::string name = AsciiLower(section);
-  const auto found = section_index_.find(name);
-  if (found != section_index_.end()) return sections_[found->second];
+  const auto found = sectionIndex_.find(name);
+  if (found != sectionIndex_.end()) return sections_[found->second];
   for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
     if (it->lines.empty()) continue;
     EndLastLine(it->lines);
     break;
   }
-  section_index_.emplace(name, sections_.size());
-  Line header{Encode("[" + std::string(section) + "]"), 0, new_line_end_, false};
+  sectionIndex_.emplace(name, sections_.size());
+  Line header{Encode("[" + std::string(section) + "]"), 0, newLineEnd_, false};
   sections_.emplace_back().lines.push_back(std::move(header));
   return sections_.back();
 }
@@ -208,7 +208,7 @@ void SettingsFile::InsertKey(Section& section, std::string_view key, std::string
   // Only the file's last line can lack a line end; every line before a blank one has one.
   if (position == lines.size()) EndLastLine(lines);
   const std::string head = Encode(std::string(key) + "=");
-  Line line{head + Encode(value), head.size(), new_line_end_, false};
+  Line line{head + Encode(value), head.size(), newLineEnd_, false};
   section.keys.emplace(AsciiLower(key), position);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
 }
@@ -227,10 +227,10 @@ void SettingsFile::Set(std::string_view section, std::string_view key, std::stri
 }
 
 void SettingsFile::SetNewFileHeader(std::string_view line) {
-  if (existed_ || header_added_) return;
-  header_added_ = true;
+  if (existed_ || headerAdded_) return;
+  headerAdded_ = true;
   auto& lines = sections_.front().lines;
-  lines.insert(lines.begin(), Line{Encode(line), 0, new_line_end_, TrimView(line).empty()});
+  lines.insert(lines.begin(), Line{Encode(line), 0, newLineEnd_, TrimView(line).empty()});
 }
 
 std::string SettingsFile::Serialize() const {

@@ -80,12 +80,12 @@ class SettingsFile {
   std::string path_;
   Encoding encoding_ = Encoding::kUtf8;
   std::string bom_;
-  LineEnd new_line_end_ = LineEnd::kCrLf;  // the file's first line end; CR LF for new files
+  LineEnd newLineEnd_ = LineEnd::kCrLf;  // the file's first line end; CR LF for new files
   bool existed_ = false;
   bool readable_ = true;
-  bool header_added_ = false;
+  bool headerAdded_ = false;
   std::vector<Section> sections_ = std::vector<Section>(1);
-  std::unordered_map<std::string, size_t> section_index_;  // first section of each name
+  std::unordered_map<std::string, size_t> sectionIndex_;  // first section of each name
 };
 
 }  // namespace tavolin

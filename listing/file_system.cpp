@@ -247,7 +247,7 @@ class StatSharing {
 
 RealFileSystem::RealFileSystem() : RealFileSystem(ProcessorsAllowed(2) - 1) {}
 
-RealFileSystem::RealFileSystem(unsigned stat_helpers) : stat_helpers_(stat_helpers) {}
+RealFileSystem::RealFileSystem(unsigned stat_helpers) : statHelpers_(stat_helpers) {}
 
 RealFileSystem::~RealFileSystem() = default;
 
@@ -319,7 +319,7 @@ bool RealFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity,
     const ssize_t filled = getdents64(folder, buffer, sizeof buffer);
     if (filled < 0) return false;
     if (filled == 0) return true;
-    if (!first && !sharing && stat_helpers_ > 0) sharing = StartStatSharing(folder);
+    if (!first && !sharing && statHelpers_ > 0) sharing = StartStatSharing(folder);
     bool denied = false;
     const bool go_on = sharing
                            ? sharing->VisitBatch(buffer, static_cast<size_t>(filled), visit, denied)

@@ -107,7 +107,7 @@ class RealFileSystem final : public FileSystem {
  private:
   static std::unique_ptr<StatSharing> StartStatSharing(int folder);
 
-  const unsigned stat_helpers_;
+  const unsigned statHelpers_;
 };
 
 }  // namespace tavolin

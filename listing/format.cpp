@@ -269,7 +269,7 @@ class LocalOffsetCache {
   // The zone's standard offset (without daylight saving), east of UTC.
   long StandardOffset() {
     RefreshZone();
-    return standard_offset_;
+    return standardOffset_;
   }
 
  private:
@@ -283,11 +283,11 @@ class LocalOffsetCache {
   void RefreshZone() {
     const char* tz = std::getenv("TZ");
     const bool has_tz = tz != nullptr;
-    if (known_ && has_tz == has_tz_ && (!has_tz || zone_ == tz)) return;
+    if (known_ && has_tz == hasTz_ && (!has_tz || zone_ == tz)) return;
     known_ = true;
-    has_tz_ = has_tz;
+    hasTz_ = has_tz;
     zone_ = has_tz ? tz : "";
-    standard_offset_ = ZoneStandardOffset(has_tz, zone_);
+    standardOffset_ = ZoneStandardOffset(has_tz, zone_);
     spans_.clear();
     last_ = Span{0, 0, 0};
   }
@@ -342,9 +342,9 @@ class LocalOffsetCache {
   }
 
   bool known_ = false;
-  bool has_tz_ = false;
+  bool hasTz_ = false;
   std::string zone_;
-  long standard_offset_ = 0;
+  long standardOffset_ = 0;
   std::vector<Span> spans_;
   Span last_{0, 0, 0};
 };

@@ -16,11 +16,11 @@ std::string FillIn(std::string text, std::string_view path, std::string_view rea
 }  // namespace
 
 void RunReporter::FileNotOpened(std::string_view path, std::string_view reason) {
-  ShowError(file_errors_.Caption, FillIn(file_errors_.CannotOpen, path, reason));
+  ShowError(fileErrors_.Caption, FillIn(fileErrors_.CannotOpen, path, reason));
 }
 
 void RunReporter::FileNotWritten(std::string_view path, std::string_view reason) {
-  ShowError(file_errors_.Caption, FillIn(file_errors_.CannotWrite, path, reason));
+  ShowError(fileErrors_.Caption, FillIn(fileErrors_.CannotWrite, path, reason));
 }
 
 }  // namespace tavolin

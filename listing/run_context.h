@@ -45,21 +45,21 @@ struct FileErrorTexts {
 class RunReporter {
  public:
   RunReporter() = default;
-  explicit RunReporter(FileErrorTexts texts) : file_errors_(std::move(texts)) {}
+  explicit RunReporter(FileErrorTexts texts) : fileErrors_(std::move(texts)) {}
   virtual ~RunReporter() = default;
   virtual void ShowError(std::string_view caption, std::string_view text) = 0;
   // A file of the run that cannot be opened for writing, or written: shown
   // through ShowError in the texts given at construction.
   void FileNotOpened(std::string_view path, std::string_view reason);
   void FileNotWritten(std::string_view path, std::string_view reason);
-  const FileErrorTexts& FileErrors() const { return file_errors_; }
+  const FileErrorTexts& FileErrors() const { return fileErrors_; }
   // A folder below the source that could not be read (removed, access
   // denied, swapped for a link): it is listed without its contents. A run
   // without window says so; the window does not stop for it.
   virtual void FolderUnreadable(std::string_view /*path*/) {}
 
  private:
-  FileErrorTexts file_errors_;
+  FileErrorTexts fileErrors_;
 };
 
 // What the page writer needs beyond the project.

@@ -40,7 +40,7 @@ CWork::CWork(const CProject& project, RunEnvironment environment, FileSystem& fi
              RunReporter& reporter)
     : project_(project),
       environment_(std::move(environment)),
-      file_system_(file_system),
+      fileSystem_(file_system),
       reporter_(reporter) {}
 
 void CWork::ReportUnreadable(const FolderTree& tree) {
@@ -91,7 +91,7 @@ std::optional<WrittenOutput> CWork::ScanAndWrite(RunOutcome& outcome) {
   if (kept_) *kept_ = KeptTree{};
   ScanOptions options;
   options.KeepIdentities = kept_ != nullptr;
-  FolderTree tree = ScanTree(project_, file_system_, Cancel, Counters, options);
+  FolderTree tree = ScanTree(project_, fileSystem_, Cancel, Counters, options);
   outcome.SourceUnreadable = tree.SourceUnreadable;
   someFolderUnreadable_ = !tree.UnreadableFolders.empty();
   ReportUnreadable(tree);

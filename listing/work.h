@@ -81,7 +81,7 @@ class CWork {
 
   const CProject& project_;
   const RunEnvironment environment_;
-  FileSystem& file_system_;
+  FileSystem& fileSystem_;
   RunReporter& reporter_;
 };
 

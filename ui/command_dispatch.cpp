@@ -30,7 +30,7 @@ CommandDispatcher::CommandDispatcher(CAppSettings& settings, const CLanguageTabl
       lang_(lang),
       services_(services),
       fonts_(fonts),
-      dialog_parent_(dialog_parent),
+      dialogParent_(dialog_parent),
       changed_(std::move(changed)) {}
 
 void CommandDispatcher::RunCommandLink(const QString& name) {
@@ -70,14 +70,14 @@ void CommandDispatcher::PickFolder(const std::string& title, const std::string& 
 }
 
 void CommandDispatcher::EditList(bool includes) {
-  CIncludesExcludes editor(settings_.Project, includes, lang_, services_, fonts_, dialog_parent_);
+  CIncludesExcludes editor(settings_.Project, includes, lang_, services_, fonts_, dialogParent_);
   if (editor.exec() != QDialog::Accepted) return;
   ApplyEditedList(settings_.Project);
   changed_();
 }
 
 void CommandDispatcher::AskText(const std::string& name, int label, const std::string& value) {
-  CTextEdit prompt(lang_, fonts_, dialog_parent_);
+  CTextEdit prompt(lang_, fonts_, dialogParent_);
   prompt.SetLabelText(lang_.Text(label));
   prompt.SetValueText(value);
   prompt.SetHint(HintOfCommand(name, lang_));
@@ -107,7 +107,7 @@ void CommandDispatcher::AskText(const std::string& name, int label, const std::s
 // still a confirmed choice, as a confirmed prompt is.
 void CommandDispatcher::ChooseValue(const std::string& name, const std::vector<Choice>& choices,
                                     int current) {
-  QMenu menu(dialog_parent_);
+  QMenu menu(dialogParent_);
   menu.setObjectName("choices");
   auto* group = new QActionGroup(&menu);
   group->setExclusive(true);
@@ -124,8 +124,8 @@ void CommandDispatcher::ChooseValue(const std::string& name, const std::vector<C
   }
   if (checked) menu.setActiveAction(checked);
   QPoint at = QCursor::pos();
-  if (dialog_parent_ && !dialog_parent_->frameGeometry().contains(at)) {
-    at = dialog_parent_->mapToGlobal(dialog_parent_->rect().center());
+  if (dialogParent_ && !dialogParent_->frameGeometry().contains(at)) {
+    at = dialogParent_->mapToGlobal(dialogParent_->rect().center());
   }
   const QAction* chosen = menu.exec(at, checked);
   if (chosen == nullptr) return;

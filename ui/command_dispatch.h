@@ -48,7 +48,7 @@ class CommandDispatcher : public QObject {
   const CLanguageTable& lang_;
   UiServices& services_;
   const UiFonts& fonts_;
-  QWidget* dialog_parent_;
+  QWidget* dialogParent_;
   std::function<void()> changed_;
   bool busy_ = false;
 };

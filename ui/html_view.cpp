@@ -62,9 +62,9 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
     // shown stays as it was. A document being written was already marked as
     // missing by WriteDocument, so a failure of that load needs nothing either.
     if (!ok) return;
-    has_document_ = true;
-    written_ = std::move(in_loading_text_);
-    in_loading_text_.clear();
+    hasDocument_ = true;
+    written_ = std::move(inLoadingText_);
+    inLoadingText_.clear();
     WriteValues();
   });
 }
@@ -92,16 +92,16 @@ bool CExplorer1::FitsInOneDocument(std::string_view html) {
 bool CExplorer1::WriteDocument(const std::string& html, const std::string& base_folder,
                                const std::vector<PageValue>& values_in_text) {
   if (!FitsInOneDocument(html)) return false;
-  has_document_ = false;
-  in_loading_text_.clear();
-  for (const PageValue& value : values_in_text) in_loading_text_[value.id] = value.html;
+  hasDocument_ = false;
+  inLoadingText_.clear();
+  for (const PageValue& value : values_in_text) inLoadingText_[value.id] = value.html;
   page_->SetDocument(ToQt(html), QUrl::fromLocalFile(ToQt(base_folder)));
   return true;
 }
 
 void CExplorer1::SetElementsHtml(std::vector<PageValue> values) {
   values_ = std::move(values);
-  if (has_document_) WriteValues();
+  if (hasDocument_) WriteValues();
 }
 
 void CExplorer1::WriteValues() {

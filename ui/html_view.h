@@ -41,7 +41,7 @@ class CExplorer1 : public QWebEngineView {
 
   // True once a document written by WriteDocument (or the loading page) has
   // finished loading.
-  bool HasDocument() const { return has_document_; }
+  bool HasDocument() const { return hasDocument_; }
 
   // Replaces the document by `html`; relative addresses resolve in
   // `base_folder`. `values_in_text` are values the text already holds, which
@@ -76,12 +76,12 @@ class CExplorer1 : public QWebEngineView {
   void WriteValues();
 
   CSettingsWebPage* page_ = nullptr;
-  bool has_document_ = false;
+  bool hasDocument_ = false;
   std::optional<std::vector<PageValue>> values_;  // the latest values asked for
   // What the script has written into the current document, by element id, so
   // that a refresh sends only what changed.
   std::unordered_map<std::string, std::string> written_;
-  std::unordered_map<std::string, std::string> in_loading_text_;
+  std::unordered_map<std::string, std::string> inLoadingText_;
 };
 
 }  // namespace tavolin

@@ -138,8 +138,8 @@ void CMain::CreateButtons() {
 // sharp; again whenever the window moves to another screen.
 void CMain::ComposeButtonPictures() {
   const qreal ratio = devicePixelRatioF();
-  if (ratio == pictures_ratio_) return;
-  pictures_ratio_ = ratio;
+  if (ratio == picturesRatio_) return;
+  picturesRatio_ = ratio;
   for (size_t i = 0; i < ButtonSpecs().size(); ++i) {
     const ButtonSpec& spec = ButtonSpecs()[i];
     const Gradient& normal = spec.control == 1008 ? kRunGradient : kBandGradient;
@@ -319,8 +319,8 @@ PixelRect CMain::OuterRect() const { return FromQRect(frameGeometry()); }
 
 void CMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_once_) return;
-  shown_once_ = true;
+  if (shownOnce_) return;
+  shownOnce_ = true;
   if (QWindow* handle = windowHandle()) {
     connect(handle, &QWindow::screenChanged, this, &CMain::ComposeButtonPictures);
   }
@@ -356,10 +356,10 @@ void CMain::LayOut() {
 
 void CMain::paintEvent(QPaintEvent*) {
   PaintBand();
-  if (first_page_asked_) return;
+  if (firstPageAsked_) return;
   // The web engine starts with the view's first page and takes a second or
   // two: the window is painted on the screen before that.
-  first_page_asked_ = true;
+  firstPageAsked_ = true;
   QTimer::singleShot(0, this, [this] {
     BuildSettingsPage();
     emit firstShown();

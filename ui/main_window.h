@@ -148,10 +148,10 @@ class CMain : public QWidget {
   CommandDispatcher* commands_ = nullptr;
   std::array<CStaticMenu*, 9> buttons_{};  // in the order of kButtonControls
   PixelRect placement_;                    // outer rectangle asked for at start
-  bool shown_once_ = false;
-  bool first_page_asked_ = false;
-  qreal pictures_ratio_ = 0;  // device pixel ratio the button pictures were made for
-  QString pending_open_;      // a second start's project file, not opened yet
+  bool shownOnce_ = false;
+  bool firstPageAsked_ = false;
+  qreal picturesRatio_ = 0;  // device pixel ratio the button pictures were made for
+  QString pendingOpen_;      // a second start's project file, not opened yet
   ProjectHistory history_;
 };
 

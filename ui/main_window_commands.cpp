@@ -110,20 +110,20 @@ void CMain::OpenProjectFile(const std::string& path) {
 
 void CMain::OpenFromSecondStart(const QString& project_path) {
   BringToFront();
-  pending_open_ = project_path;
+  pendingOpen_ = project_path;
   OpenPendingProject();
 }
 
 // A dialog of the window works on the project (the run dialog, a prompt of
 // the settings page): the project is replaced only once it has closed.
 void CMain::OpenPendingProject() {
-  if (pending_open_.isEmpty()) return;
+  if (pendingOpen_.isEmpty()) return;
   if (QApplication::activeModalWidget() != nullptr || commands_->Busy()) {
     QTimer::singleShot(kPendingOpenRetryMs, this, &CMain::OpenPendingProject);
     return;
   }
-  const std::string path = FromQt(pending_open_);
-  pending_open_.clear();
+  const std::string path = FromQt(pendingOpen_);
+  pendingOpen_.clear();
   if (!AskSaveChanges(lang_.Text(11))) return;
   OpenProjectFile(path);
 }

@@ -83,7 +83,7 @@ CStaticMenu::CStaticMenu(int control, QWidget* parent) : QWidget(parent), contro
 
 void CStaticMenu::SetPictures(QPixmap normal, QPixmap hover) {
   normal_ = std::move(normal);
-  hover_picture_ = std::move(hover);
+  hoverPicture_ = std::move(hover);
   resize(normal_.deviceIndependentSize().toSize());
   update();
 }
@@ -91,13 +91,13 @@ void CStaticMenu::SetPictures(QPixmap normal, QPixmap hover) {
 void CStaticMenu::DrawCaption(const QString& text, const QColor& normal_colour,
                               const QColor& hover_colour) {
   DrawCaptionInto(normal_, text, normal_colour);
-  DrawCaptionInto(hover_picture_, text, hover_colour);
+  DrawCaptionInto(hoverPicture_, text, hover_colour);
   SetHover(false);
 }
 
 void CStaticMenu::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPixmap& picture = hover_ && !hover_picture_.isNull() ? hover_picture_ : normal_;
+  const QPixmap& picture = hover_ && !hoverPicture_.isNull() ? hoverPicture_ : normal_;
   // Unscaled, top-left aligned: a button narrower than its picture shows its left part.
   painter.drawPixmap(0, 0, picture);
   if (hasFocus()) DrawFocusFrame(painter, rect());

@@ -49,7 +49,7 @@ class CStaticMenu : public QWidget {
   int control_;
   bool hover_ = false;
   QPixmap normal_;
-  QPixmap hover_picture_;
+  QPixmap hoverPicture_;
 };
 
 }  // namespace tavolin

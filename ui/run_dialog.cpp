@@ -132,16 +132,16 @@ CWorkDialog::CWorkDialog(CAppSettings& settings, const CLanguageTable& lang,
       settings_(settings),
       lang_(lang),
       services_(services),
-      file_system_(file_system),
+      fileSystem_(file_system),
       reporter_(std::make_unique<DialogReporter>(*this, services, MakeFileErrorTexts(lang))) {
   setWindowTitle(ToQt(lang_.Text(kCaption)));
   BuildControls(text_font);
-  source_folder_->setText(ToQt(settings_.Project.SOURCE_FOLDER));
+  sourceFolder_->setText(ToQt(settings_.Project.SOURCE_FOLDER));
   ShowOutputFile();
   RefreshCounters();
-  counter_timer_.setInterval(kCounterIntervalMs);
-  counter_timer_.setTimerType(Qt::PreciseTimer);
-  connect(&counter_timer_, &QTimer::timeout, this, &CWorkDialog::RefreshCounters);
+  counterTimer_.setInterval(kCounterIntervalMs);
+  counterTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&counterTimer_, &QTimer::timeout, this, &CWorkDialog::RefreshCounters);
 }
 
 CWorkDialog::~CWorkDialog() {
@@ -162,25 +162,25 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
   grid->setColumnMinimumWidth(1, 150);
   grid->setColumnMinimumWidth(3, 150);
 
-  source_folder_ =
+  sourceFolder_ =
       AddField(*grid, *AddLabel(*grid, 1015, lang_.Text(217), 0, 0), 1005, 0, 1, 3, false);
   grid->setRowMinimumHeight(1, 12);
-  output_folder_ =
+  outputFolder_ =
       AddField(*grid, *AddLabel(*grid, 1018, lang_.Text(218), 2, 0), 1010, 2, 1, 3, false);
-  output_file_ =
+  outputFile_ =
       AddField(*grid, *AddLabel(*grid, 1020, lang_.Text(219), 3, 0), 1013, 3, 1, 3, false);
   choose_ = new QPushButton(ToQt(lang_.Text(220)));
   choose_->setObjectName("c1031");
   grid->addWidget(choose_, 4, 3);
   grid->setRowMinimumHeight(5, 12);
 
-  folders_found_ =
+  foldersFound_ =
       AddField(*grid, *AddLabel(*grid, 1024, lang_.Text(221), 6, 0), 1023, 6, 1, 1, true);
-  folders_listed_ =
+  foldersListed_ =
       AddField(*grid, *AddLabel(*grid, 1028, lang_.Text(223), 6, 2), 1027, 6, 3, 1, true);
-  files_found_ =
+  filesFound_ =
       AddField(*grid, *AddLabel(*grid, 1026, lang_.Text(222), 7, 0), 1025, 7, 1, 1, true);
-  files_listed_ =
+  filesListed_ =
       AddField(*grid, *AddLabel(*grid, 1030, lang_.Text(224), 7, 2), 1029, 7, 3, 1, true);
   phase_ = new QLabel;
   phase_->setObjectName("phase");
@@ -208,8 +208,8 @@ void CWorkDialog::BuildControls(const QFont& text_font) {
 
 void CWorkDialog::ShowOutputFile() {
   const CProject& project = settings_.Project;
-  output_folder_->setText(ToQt(project.OUTPUT_FOLDER));
-  output_file_->setText(ToQt(project.OUTPUT_TITLE + project.OUTPUT_EXT));
+  outputFolder_->setText(ToQt(project.OUTPUT_FOLDER));
+  outputFile_->setText(ToQt(project.OUTPUT_TITLE + project.OUTPUT_EXT));
 }
 
 void CWorkDialog::OnChooseOutputFile() {
@@ -242,8 +242,8 @@ void CWorkDialog::OnStart() {
   if (output_missing()) OnChooseOutputFile();
   if (output_missing()) return;
 
-  run_project_ = settings_.Project;
-  const RunPreparation preparation = PrepareRun(run_project_);
+  runProject_ = settings_.Project;
+  const RunPreparation preparation = PrepareRun(runProject_);
   if (!preparation.Ready()) {
     std::vector<std::string> problems = preparation.Problems;
     if (!preparation.EmptyFields.empty()) problems.push_back(preparation.EmptyFields + " is empty");
@@ -251,20 +251,20 @@ void CWorkDialog::OnStart() {
                            WithValue(lang_.Text(kCannotRun), Lines(problems)));
     return;
   }
-  if (!TakeOutputFolder(run_project_.OUTPUT_FOLDER)) return;
+  if (!TakeOutputFolder(runProject_.OUTPUT_FOLDER)) return;
   if (!preparation.Warnings.empty()) {
     services_.ShowInformation(lang_.Text(kCaption),
                               WithValue(lang_.Text(kValuesLeftOut), Lines(preparation.Warnings)));
   }
   start_->setEnabled(false);
   choose_->setEnabled(false);
-  work_ = std::make_unique<CWork>(run_project_,
+  work_ = std::make_unique<CWork>(runProject_,
                                   MakeRunEnvironment(settings_.LanguageId, lang_),
-                                  file_system_, *reporter_);
+                                  fileSystem_, *reporter_);
   worker_.reset(QThread::create([this] { outcome_ = work_->Run(); }));
   connect(worker_.get(), &QThread::finished, this, &CWorkDialog::OnWorkerFinished);
   state_ = State::kRunning;
-  counter_timer_.start();
+  counterTimer_.start();
   worker_->start();
 }
 
@@ -300,7 +300,7 @@ bool CWorkDialog::TakeOutputFolder(const std::string& folder) {
   switch (lock.state()) {
     case OutputFolderLock::State::kHeld:
     case OutputFolderLock::State::kNotSupported:  // a file system without locks: unlocked
-      folder_lock_.emplace(std::move(lock));
+      folderLock_.emplace(std::move(lock));
       return true;
     case OutputFolderLock::State::kBusy:
       services_.ShowCritical(caption, WithValue(lang_.Text(kOutputFolderBusy), folder));
@@ -316,8 +316,8 @@ bool CWorkDialog::TakeOutputFolder(const std::string& folder) {
 
 void CWorkDialog::OnWorkerFinished() {
   worker_->wait();  // already ended; only joins
-  folder_lock_.reset();
-  counter_timer_.stop();
+  folderLock_.reset();
+  counterTimer_.stop();
   RefreshCounters();
   state_ = State::kFinishing;
   QTimer::singleShot(kCloseDelayMs, this, &CWorkDialog::OnCloseTimer);
@@ -339,7 +339,7 @@ void CWorkDialog::ReportAfterRun() {
   if (outcome_->SourceUnreadable) {
     const int text = outcome_->PreviousKept ? kSourceUnreadableKept : kSourceUnreadable;
     services_.ShowCritical(lang_.Text(kCaption),
-                           WithValue(lang_.Text(text), run_project_.SOURCE_FOLDER));
+                           WithValue(lang_.Text(text), runProject_.SOURCE_FOLDER));
     return;
   }
   if (!outcome_->RecordProblem.empty()) {
@@ -349,14 +349,14 @@ void CWorkDialog::ReportAfterRun() {
   if (outcome_->LayoutUnknown) {
     services_.ShowInformation(
         lang_.Text(kCaption),
-        WithValue(lang_.Text(kNothingWritten), std::to_string(run_project_.TABLE_MODE)));
+        WithValue(lang_.Text(kNothingWritten), std::to_string(runProject_.TABLE_MODE)));
     return;
   }
   if (!outcome_->NothingWritten) services_.OpenLocalFile(MainPagePath());
 }
 
 std::string CWorkDialog::MainPagePath() const {
-  return run_project_.OUTPUT_FOLDER + run_project_.OUTPUT_TITLE + run_project_.OUTPUT_EXT;
+  return runProject_.OUTPUT_FOLDER + runProject_.OUTPUT_TITLE + runProject_.OUTPUT_EXT;
 }
 
 void CWorkDialog::RefreshPhase() {
@@ -386,16 +386,16 @@ void CWorkDialog::RefreshCounters() {
     SetIfChanged(field, ToQt(FormatThousands(value, project)));
   };
   if (!work_) {
-    for (QLineEdit* field : {folders_found_, files_found_, folders_listed_, files_listed_}) {
+    for (QLineEdit* field : {foldersFound_, filesFound_, foldersListed_, filesListed_}) {
       show(*field, 0);
     }
     return;
   }
   const RunCounters& counters = work_->Counters;
-  show(*folders_found_, counters.FoldersFound.load(std::memory_order_relaxed));
-  show(*files_found_, counters.FilesFound.load(std::memory_order_relaxed));
-  show(*folders_listed_, counters.FoldersListed.load(std::memory_order_relaxed));
-  show(*files_listed_, counters.FilesListed.load(std::memory_order_relaxed));
+  show(*foldersFound_, counters.FoldersFound.load(std::memory_order_relaxed));
+  show(*filesFound_, counters.FilesFound.load(std::memory_order_relaxed));
+  show(*foldersListed_, counters.FoldersListed.load(std::memory_order_relaxed));
+  show(*filesListed_, counters.FilesListed.load(std::memory_order_relaxed));
 }
 
 void CWorkDialog::reject() {

@@ -87,25 +87,25 @@ class CWorkDialog : public QDialog {
   CAppSettings& settings_;
   const CLanguageTable& lang_;
   UiServices& services_;
-  FileSystem& file_system_;
+  FileSystem& fileSystem_;
 
-  QLineEdit* source_folder_ = nullptr;
-  QLineEdit* output_folder_ = nullptr;
-  QLineEdit* output_file_ = nullptr;
-  QLineEdit* folders_found_ = nullptr;
-  QLineEdit* files_found_ = nullptr;
-  QLineEdit* folders_listed_ = nullptr;
-  QLineEdit* files_listed_ = nullptr;
+  QLineEdit* sourceFolder_ = nullptr;
+  QLineEdit* outputFolder_ = nullptr;
+  QLineEdit* outputFile_ = nullptr;
+  QLineEdit* foldersFound_ = nullptr;
+  QLineEdit* filesFound_ = nullptr;
+  QLineEdit* foldersListed_ = nullptr;
+  QLineEdit* filesListed_ = nullptr;
   QLabel* phase_ = nullptr;
   QPushButton* choose_ = nullptr;
   QPushButton* start_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  QTimer counter_timer_;
+  QTimer counterTimer_;
 
   State state_ = State::kIdle;
-  CProject run_project_;  // what the worker reads; nobody changes it during the run
+  CProject runProject_;  // what the worker reads; nobody changes it during the run
   std::unique_ptr<RunReporter> reporter_;
-  std::optional<OutputFolderLock> folder_lock_;  // held from Start until the worker ended
+  std::optional<OutputFolderLock> folderLock_;  // held from Start until the worker ended
   std::unique_ptr<CWork> work_;
   std::unique_ptr<QThread> worker_;
   std::optional<RunOutcome> outcome_;  // written by the worker before it ends

@@ -42,16 +42,16 @@ void SwitchOffWhatThePageNeverNeeds(QWebEngineSettings* settings) {
 
 CSettingsWebPage::CSettingsWebPage(QObject* parent) : QWebEnginePage(parent) {
   SwitchOffWhatThePageNeverNeeds(settings());
-  connect(this, &QWebEnginePage::loadFinished, this, [this] { own_loads_pending_ = 0; });
+  connect(this, &QWebEnginePage::loadFinished, this, [this] { ownLoadsPending_ = 0; });
 }
 
 void CSettingsWebPage::SetDocument(const QString& html, const QUrl& base) {
-  ++own_loads_pending_;
+  ++ownLoadsPending_;
   setHtml(html, base);
 }
 
 void CSettingsWebPage::LoadLoadingPage(const QUrl& address) {
-  loading_page_ = address;
+  loadingPage_ = address;
   load(address);
 }
 
@@ -76,9 +76,9 @@ void CSettingsWebPage::FollowLink(const QUrl& address) {
 
 bool CSettingsWebPage::IsOwnLoad(const QUrl& url, NavigationType type) const {
   if (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) return false;
-  if (!loading_page_.isEmpty() && url == loading_page_) return true;
+  if (!loadingPage_.isEmpty() && url == loadingPage_) return true;
   // A document set from text arrives as a data: address.
-  return own_loads_pending_ > 0 && url.scheme() == "data";
+  return ownLoadsPending_ > 0 && url.scheme() == "data";
 }
 
 bool CSettingsWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type,

@@ -43,8 +43,8 @@ class CSettingsWebPage : public QWebEnginePage {
  private:
   bool IsOwnLoad(const QUrl& url, NavigationType type) const;
 
-  QUrl loading_page_;
-  int own_loads_pending_ = 0;
+  QUrl loadingPage_;
+  int ownLoadsPending_ = 0;
 };
 
 }  // namespace tavolin

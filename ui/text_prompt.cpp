@@ -67,8 +67,8 @@ CTextEdit::CTextEdit(const CLanguageTable& lang, const UiFonts& fonts, QWidget* 
   connect(ok, &QPushButton::clicked, this, &CTextEdit::accept);
   connect(cancel, &QPushButton::clicked, this, &CTextEdit::reject);
   connect(colour_, &QPushButton::clicked, this, [this] {
-    if (!choose_colour_) return;
-    if (const auto chosen = choose_colour_(FromQt(entry_->text()))) {
+    if (!chooseColour_) return;
+    if (const auto chosen = chooseColour_(FromQt(entry_->text()))) {
       entry_->setText(ToQt(*chosen));
     }
     entry_->setFocus();
@@ -85,9 +85,9 @@ void CTextEdit::SetHint(const std::string& hint) {
 }
 
 void CTextEdit::SetColourChooser(const std::string& button_text, ColourChooser choose) {
-  choose_colour_ = std::move(choose);
+  chooseColour_ = std::move(choose);
   colour_->setText(ToQt(button_text));
-  colour_->setVisible(static_cast<bool>(choose_colour_));
+  colour_->setVisible(static_cast<bool>(chooseColour_));
 }
 
 void CTextEdit::SetLabelText(const std::string& label) { label_->setText(ToQt(label)); }

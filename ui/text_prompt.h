@@ -52,7 +52,7 @@ class CTextEdit : public QDialog {
   QPushButton* colour_ = nullptr;
   std::string value_;
   Check check_;
-  ColourChooser choose_colour_;
+  ColourChooser chooseColour_;
 };
 
 }  // namespace tavolin

@@ -38,26 +38,26 @@ std::vector<std::string> PrepareList(const std::vector<std::string>& entries, bo
 
 ScanFilter::ScanFilter(const CProject& project)
     : subfolders_(project.SOURCE_SUBFOLDER == "Y"),
-      hidden_and_system_(project.SOURCE_SYSTEM != "N"),
+      hiddenAndSystem_(project.SOURCE_SYSTEM != "N"),
       // Without an output folder nothing of the run can lie in the tree; the
       // fragments would be mere titles matching unrelated files.
-      own_output_test_(!project.OUTPUT_FOLDER.empty()),
+      ownOutputTest_(!project.OUTPUT_FOLDER.empty()),
       excludes_(PrepareList(project.SOURCE_EXCLUDES, true)),
       includes_(PrepareList(project.SOURCE_INCLUDES, false)) {
   const std::string base = AsciiLower(project.OUTPUT_TITLE);
-  main_page_ = base + AsciiLower(project.OUTPUT_EXT);
-  folder_pages_ = base + "-";
+  mainPage_ = base + AsciiLower(project.OUTPUT_EXT);
+  folderPages_ = base + "-";
   extension_ = AsciiLower(project.OUTPUT_EXT);
   bucket_ = base + "--";
   for (const std::string& entry : excludes_) {
-    exclude_reach_ = std::max(exclude_reach_, entry.size() - 1);
+    excludeReach_ = std::max(excludeReach_, entry.size() - 1);
   }
 }
 
 bool ScanFilter::IsOwnOutputName(std::string_view lower_name) const {
-  if (!own_output_test_) return false;
-  return lower_name.starts_with(main_page_) ||
-         (lower_name.starts_with(folder_pages_) && Contains(lower_name, extension_)) ||
+  if (!ownOutputTest_) return false;
+  return lower_name.starts_with(mainPage_) ||
+         (lower_name.starts_with(folderPages_) && Contains(lower_name, extension_)) ||
          lower_name.starts_with(bucket_);
 }
 

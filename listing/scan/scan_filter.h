@@ -15,10 +15,10 @@ class ScanFilter {
   explicit ScanFilter(const CProject& project);
 
   bool ListsSubfolders() const { return subfolders_; }
-  bool ListsHiddenAndSystem() const { return hidden_and_system_; }
+  bool ListsHiddenAndSystem() const { return hiddenAndSystem_; }
 
   // Whether the run writes pages at all, and so has output the scan may meet.
-  bool HasOutput() const { return own_output_test_; }
+  bool HasOutput() const { return ownOutputTest_; }
   // `lower_name` is the name, ASCII letters in lower case, of an entry of the
   // output folder. True for the main page, the per-folder pages and the
   // bucket folder of the run (and names that begin like them).
@@ -30,7 +30,7 @@ class ScanFilter {
   bool PassesExcludes(std::string_view lower_path) const;
   bool HasExcludes() const { return !excludes_.empty(); }
   // How far before an entry's name an exclude entry can begin to match.
-  size_t ExcludeReach() const { return exclude_reach_; }
+  size_t ExcludeReach() const { return excludeReach_; }
 
   // `lower_name` in lower case. Only files are tested.
   bool PassesIncludes(std::string_view lower_name) const;
@@ -38,13 +38,13 @@ class ScanFilter {
 
  private:
   bool subfolders_ = false;
-  bool hidden_and_system_ = true;
-  bool own_output_test_ = false;
-  std::string main_page_;     // title + extension
-  std::string folder_pages_;  // title + "-" ...
+  bool hiddenAndSystem_ = true;
+  bool ownOutputTest_ = false;
+  std::string mainPage_;     // title + extension
+  std::string folderPages_;  // title + "-" ...
   std::string extension_;     // ... together with the extension
   std::string bucket_;        // title + "--"
-  size_t exclude_reach_ = 0;
+  size_t excludeReach_ = 0;
   std::vector<std::string> excludes_;
   std::vector<std::string> includes_;
 };

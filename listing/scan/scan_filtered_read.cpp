@@ -6,17 +6,17 @@
 namespace tavolin::scan {
 
 FilteredRead::FilteredRead(const CProject& project, FileSystem& fs) : filter_(project), fs_(fs) {
-  has_output_ = filter_.HasOutput() && fs_.IdentityOf(project.OUTPUT_FOLDER, output_);
+  hasOutput_ = filter_.HasOutput() && fs_.IdentityOf(project.OUTPUT_FOLDER, output_);
   std::string root_path = project.SOURCE_FOLDER;
   if (root_path.empty() || root_path.back() != '/') root_path.push_back('/');
-  AppendLower(root_lower_, root_path);
-  excludes_everything_ = filter_.HasExcludes() && !filter_.PassesExcludes(root_lower_);
+  AppendLower(rootLower_, root_path);
+  excludesEverything_ = filter_.HasExcludes() && !filter_.PassesExcludes(rootLower_);
 }
 
 std::string FilteredRead::LowerTail(std::string_view rel_path) const {
   std::string tail;
   if (!filter_.HasExcludes()) return tail;
-  tail = root_lower_;
+  tail = rootLower_;
   AppendLower(tail, rel_path.substr(rel_path.empty() ? 0 : 1));
   const size_t reach = filter_.ExcludeReach();
   if (tail.size() > reach) tail.erase(0, tail.size() - reach);
@@ -43,7 +43,7 @@ void FilteredRead::Read(FolderHandle handle, std::string_view lower_tail,
     if (cancel.load(std::memory_order_relaxed)) return false;
     if (!identity_known) {
       identity_known = true;
-      in_output = has_output_ && identity == output_;
+      in_output = hasOutput_ && identity == output_;
     }
     if (entry.Name.empty() || entry.Name == "." || entry.Name == "..") return true;
     if (!filter_.ListsHiddenAndSystem() && (entry.Hidden || entry.Kind == EntryKind::kOther)) {
@@ -62,12 +62,12 @@ void FilteredRead::Read(FolderHandle handle, std::string_view lower_tail,
     }
     if (is_folder) {
       if (tested) lower.push_back('/');
-      const bool listed = !excludes_everything_ && filter_.PassesExcludes(lower);
+      const bool listed = !excludesEverything_ && filter_.PassesExcludes(lower);
       counts.FolderFound(listed);
       if (listed) result.Children.push_back(FoundChild{std::string(entry.Name), entry.Modified});
       return true;
     }
-    const bool listed = !excludes_everything_ && filter_.PassesExcludes(lower) &&
+    const bool listed = !excludesEverything_ && filter_.PassesExcludes(lower) &&
                         filter_.PassesIncludes(std::string_view(lower).substr(prefix_length));
     counts.FileFound(listed);
     if (listed) {

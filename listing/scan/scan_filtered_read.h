@@ -36,14 +36,14 @@ class FilteredRead {
   void Read(FolderHandle handle, std::string_view lower_tail, const std::atomic<bool>& cancel,
             RunCounters& counters, FolderResult& result, ReaderState& state) const;
 
-  const std::string& RootLower() const { return root_lower_; }
+  const std::string& RootLower() const { return rootLower_; }
 
  private:
   const ScanFilter filter_;
   FileSystem& fs_;
-  std::string root_lower_;  // the source's path in lower case, with "/"
-  bool excludes_everything_ = false;
-  bool has_output_ = false;
+  std::string rootLower_;  // the source's path in lower case, with "/"
+  bool excludesEverything_ = false;
+  bool hasOutput_ = false;
   FolderIdentity output_;
 };
 

@@ -27,14 +27,14 @@ class CounterBatch {
   CounterBatch& operator=(const CounterBatch&) = delete;
   ~CounterBatch() { Flush(); }
 
-  void FolderFound(bool listed) { Count(folders_found_, folders_listed_, listed); }
-  void FileFound(bool listed) { Count(files_found_, files_listed_, listed); }
+  void FolderFound(bool listed) { Count(foldersFound_, foldersListed_, listed); }
+  void FileFound(bool listed) { Count(filesFound_, filesListed_, listed); }
 
   void Flush() {
-    shared_.FoldersFound.fetch_add(std::exchange(folders_found_, 0), std::memory_order_relaxed);
-    shared_.FoldersListed.fetch_add(std::exchange(folders_listed_, 0), std::memory_order_relaxed);
-    shared_.FilesFound.fetch_add(std::exchange(files_found_, 0), std::memory_order_relaxed);
-    shared_.FilesListed.fetch_add(std::exchange(files_listed_, 0), std::memory_order_relaxed);
+    shared_.FoldersFound.fetch_add(std::exchange(foldersFound_, 0), std::memory_order_relaxed);
+    shared_.FoldersListed.fetch_add(std::exchange(foldersListed_, 0), std::memory_order_relaxed);
+    shared_.FilesFound.fetch_add(std::exchange(filesFound_, 0), std::memory_order_relaxed);
+    shared_.FilesListed.fetch_add(std::exchange(filesListed_, 0), std::memory_order_relaxed);
   }
 
  private:
@@ -45,10 +45,10 @@ class CounterBatch {
   }
 
   RunCounters& shared_;
-  uint64_t folders_found_ = 0;
-  uint64_t folders_listed_ = 0;
-  uint64_t files_found_ = 0;
-  uint64_t files_listed_ = 0;
+  uint64_t foldersFound_ = 0;
+  uint64_t foldersListed_ = 0;
+  uint64_t filesFound_ = 0;
+  uint64_t filesListed_ = 0;
 };
 
 // What one thread needs to read folders: the collator and reused buffers.

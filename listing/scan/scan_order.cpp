@@ -8,7 +8,7 @@ namespace tavolin::scan {
 
 void ScanOrder::Build() {
   order_.reserve(nodes_.size());
-  ids_[0] = next_id_++;
+  ids_[0] = nextId_++;
   std::vector<Pending> stack = {Pending{0, 1, kNoParent}};
   while (!stack.empty()) {
     const Pending next = stack.back();
@@ -27,9 +27,9 @@ void ScanOrder::Visit(uint32_t folder) {
   const FolderLinks& links = links_[folder];
   for (uint32_t k = 0; k < links.ChildCount; ++k) {
     const uint32_t child = links.FirstChild + k;
-    ids_[child] = next_id_ + links_[child].FoundRank;
+    ids_[child] = nextId_ + links_[child].FoundRank;
   }
-  next_id_ += links.ChildCount;
+  nextId_ += links.ChildCount;
 }
 
 void ScanOrder::PushChildren(uint32_t folder, std::vector<Pending>& stack) {

@@ -59,7 +59,7 @@ class ScanOrder {
   const std::deque<FolderLinks>& links_;
   std::vector<uint64_t> ids_;
   std::vector<uint32_t> order_;
-  uint64_t next_id_ = 1;
+  uint64_t nextId_ = 1;
   std::unique_ptr<NaturalOrder> collator_;
 };
 

@@ -14,14 +14,14 @@ TreeWalker::TreeWalker(const CProject& project, FileSystem& fs, const std::atomi
       fs_(fs),
       cancel_(cancel),
       counters_(counters),
-      max_open_(max_open),
-      keep_identities_(keep_identities) {
+      maxOpen_(max_open),
+      keepIdentities_(keep_identities) {
   source_ = project.SOURCE_FOLDER;
   CFolderNode root;
   root.Name = "/";
   nodes_.push_back(std::move(root));
   links_.emplace_back();
-  if (keep_identities_) identities_.emplace_back();
+  if (keepIdentities_) identities_.emplace_back();
   pending_.push_back(0);
 }
 
@@ -128,8 +128,8 @@ FolderHandle TreeWalker::OpenedHandle(uint32_t index) {
 void TreeWalker::Keep(uint32_t index, FolderHandle handle) {
   links_[index].Handle = handle;
   opened_.push_back(index);
-  ++open_count_;
-  for (size_t k = 0; open_count_ > max_open_ && k < opened_.size();) {
+  ++openCount_;
+  for (size_t k = 0; openCount_ > maxOpen_ && k < opened_.size();) {
     const uint32_t oldest = opened_[k];
     FolderLinks& links = links_[oldest];
     if (links.Handle == kNoFolder) {
@@ -142,10 +142,10 @@ void TreeWalker::Keep(uint32_t index, FolderHandle handle) {
     }
     fs_.CloseFolder(links.Handle);
     links.Handle = kNoFolder;
-    --open_count_;
+    --openCount_;
     opened_.erase(opened_.begin() + static_cast<std::ptrdiff_t>(k));
   }
-  if (opened_.size() > 4 * max_open_ + 64) {  // drop the entries of closed folders
+  if (opened_.size() > 4 * maxOpen_ + 64) {  // drop the entries of closed folders
     std::erase_if(opened_, [this](uint32_t i) { return links_[i].Handle == kNoFolder; });
   }
 }
@@ -155,7 +155,7 @@ void TreeWalker::CloseHandle(uint32_t index) {
   if (links.Handle == kNoFolder) return;
   fs_.CloseFolder(links.Handle);
   links.Handle = kNoFolder;
-  --open_count_;
+  --openCount_;
 }
 
 void TreeWalker::ChildOpened(uint32_t parent) {
@@ -199,7 +199,7 @@ void TreeWalker::FinishFolder(const Task& task, FolderHandle handle, FolderResul
   folder.OwnSize = result.OwnSize;
   folder.OwnFiles = result.OwnFiles;
   folder.Scanned = true;
-  if (keep_identities_) identities_[index] = result.Identity;
+  if (keepIdentities_) identities_[index] = result.Identity;
   // Every other folder's time came with its parent's entry.
   if (index == 0 && handle != kNoFolder) folder.Modified = fs_.ModifiedOf(handle);
   FolderLinks& links = links_[index];
@@ -217,7 +217,7 @@ void TreeWalker::FinishFolder(const Task& task, FolderHandle handle, FolderResul
     child_links.FoundRank = result.FoundRanks[k];
     child_links.CloseToNext = result.CloseToNext[k];
     links_.push_back(child_links);
-    if (keep_identities_) identities_.emplace_back();
+    if (keepIdentities_) identities_.emplace_back();
   }
   // Taken from the back: the first child is read next, as `find` would.
   for (uint32_t k = links.ChildCount; k-- > 0;) pending_.push_back(links.FirstChild + k);

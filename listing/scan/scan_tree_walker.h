@@ -104,18 +104,18 @@ class TreeWalker {
   FileSystem& fs_;
   const std::atomic<bool>& cancel_;
   RunCounters& counters_;
-  const size_t max_open_;
+  const size_t maxOpen_;
   std::string source_;
 
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<CFolderNode> nodes_;  // index 0 is the root
   std::deque<FolderLinks> links_;  // beside nodes_
-  const bool keep_identities_;
+  const bool keepIdentities_;
   std::deque<FolderIdentity> identities_;  // beside nodes_ when kept
   std::vector<uint32_t> pending_;  // found, not yet taken
   std::vector<uint32_t> opened_;   // folders with a kept descriptor, oldest first
-  size_t open_count_ = 0;
+  size_t openCount_ = 0;
   unsigned active_ = 0;  // folders being read
   bool failed_ = false;
   std::exception_ptr error_;

@@ -252,19 +252,19 @@ class SearchIndexWriter {
       if (partFolders_[i] == position) return i;
     }
     partFolders_.push_back(position);
-    folders_text_ += partFolders_.size() == 1 ? "\n[" : ",\n";
-    folders_text_ += "[\"";
-    AppendBase36(folders_text_, folders_[position].Id);
-    folders_text_ += "\",";
-    AppendJsonString(folders_text_, path, JsonForm::kInPage);
-    folders_text_ += ',';
+    foldersText_ += partFolders_.size() == 1 ? "\n[" : ",\n";
+    foldersText_ += "[\"";
+    AppendBase36(foldersText_, folders_[position].Id);
+    foldersText_ += "\",";
+    AppendJsonString(foldersText_, path, JsonForm::kInPage);
+    foldersText_ += ',';
     std::string address = links_.FileAddressStart(path);
     ReplaceAll(address, "&lt;", "<");
     ReplaceAll(address, "&gt;", ">");
     ReplaceAll(address, "&quot;", "\"");
     ReplaceAll(address, "&amp;", "&");
-    AppendJsonString(folders_text_, address, JsonForm::kInPage);
-    folders_text_ += ']';
+    AppendJsonString(foldersText_, address, JsonForm::kInPage);
+    foldersText_ += ']';
     return partFolders_.size() - 1;
   }
 
@@ -272,13 +272,13 @@ class SearchIndexWriter {
     if (partEntries_ == 0) return;
     const size_t part = parts_++;
     std::string text = "tavolinSearch.part(" + std::to_string(part) + ",";
-    text += folders_text_;
+    text += foldersText_;
     text += "],";
     text += entries_;
     text += "]);\n";
     WriteFile(pathStart_ + "-e" + std::to_string(part) + ".js", text);
     entries_.clear();
-    folders_text_.clear();
+    foldersText_.clear();
     partFolders_.clear();
     partEntries_ = 0;
     previousName_.clear();
@@ -390,7 +390,7 @@ class SearchIndexWriter {
   std::string pathStart_;
 
   // The part being made.
-  std::string folders_text_;
+  std::string foldersText_;
   std::string entries_;
   size_t partEntries_ = 0;
   std::vector<size_t> partFolders_;  // positions of the folders with a record

@@ -35,21 +35,21 @@ bool InotifyWatcher::Watch(FolderHandle folder, const FolderIdentity& identity) 
   const int wd = inotify_add_watch(fd_, path.c_str(), kEvents);
   const std::lock_guard lock(mutex_);
   if (wd < 0) {
-    if (errno == ENOSPC) limit_reached_ = true;
+    if (errno == ENOSPC) limitReached_ = true;
     return false;
   }
-  by_descriptor_[wd] = identity;
-  by_identity_[identity] = wd;
+  byDescriptor_[wd] = identity;
+  byIdentity_[identity] = wd;
   return true;
 }
 
 void InotifyWatcher::Unwatch(const FolderIdentity& identity) {
   const std::lock_guard lock(mutex_);
-  const auto it = by_identity_.find(identity);
-  if (it == by_identity_.end()) return;
+  const auto it = byIdentity_.find(identity);
+  if (it == byIdentity_.end()) return;
   inotify_rm_watch(fd_, it->second);
-  by_descriptor_.erase(it->second);
-  by_identity_.erase(it);
+  byDescriptor_.erase(it->second);
+  byIdentity_.erase(it);
 }
 
 void InotifyWatcher::ReadEvents(ChangeSet& changes) {
@@ -65,14 +65,14 @@ void InotifyWatcher::ReadEvents(ChangeSet& changes) {
         changes.Everything = true;
         continue;
       }
-      const auto it = by_descriptor_.find(event->wd);
-      if (it == by_descriptor_.end()) continue;
+      const auto it = byDescriptor_.find(event->wd);
+      if (it == byDescriptor_.end()) continue;
       if (event->mask & IN_IGNORED) {
         // Removed, or on a file system that went away: its inode may be
         // handed to another folder.
         changes.Gone.push_back(it->second);
-        by_identity_.erase(it->second);
-        by_descriptor_.erase(it);
+        byIdentity_.erase(it->second);
+        byDescriptor_.erase(it);
         continue;
       }
       changes.Changed.push_back(it->second);
@@ -82,12 +82,12 @@ void InotifyWatcher::ReadEvents(ChangeSet& changes) {
 
 bool InotifyWatcher::LimitReached() const {
   const std::lock_guard lock(mutex_);
-  return limit_reached_;
+  return limitReached_;
 }
 
 size_t InotifyWatcher::Watches() const {
   const std::lock_guard lock(mutex_);
-  return by_descriptor_.size();
+  return byDescriptor_.size();
 }
 
 size_t InotifyWatchLimit() {

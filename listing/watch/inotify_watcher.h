@@ -39,9 +39,9 @@ class InotifyWatcher final : public FolderWatcher {
   int fd_ = -1;
   std::string error_;
   mutable std::mutex mutex_;
-  bool limit_reached_ = false;
-  std::unordered_map<int, FolderIdentity> by_descriptor_;
-  std::unordered_map<FolderIdentity, int, FolderIdentityHash> by_identity_;
+  bool limitReached_ = false;
+  std::unordered_map<int, FolderIdentity> byDescriptor_;
+  std::unordered_map<FolderIdentity, int, FolderIdentityHash> byIdentity_;
 };
 
 // The kernel's limit of watches per user (fs.inotify.max_user_watches); 0

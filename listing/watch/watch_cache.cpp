@@ -13,8 +13,8 @@ void CachingFileSystem::Apply(const ChangeSet& changes) {
   }
   // A removed folder's inode may come back as another folder.
   for (const FolderIdentity& identity : changes.Gone) folders_.erase(identity);
-  folders_read_ = 0;
-  folders_unwatched_ = 0;
+  foldersRead_ = 0;
+  foldersUnwatched_ = 0;
 }
 
 void CachingFileSystem::EndScan() {
@@ -72,8 +72,8 @@ bool CachingFileSystem::ReadFolder(FolderHandle folder, FolderIdentity& identity
   {
     const std::lock_guard lock(mutex_);
     folders_[known].Watched = watched;
-    ++folders_read_;
-    if (!watched) ++folders_unwatched_;
+    ++foldersRead_;
+    if (!watched) ++foldersUnwatched_;
   }
   return ReadFromDisk(folder, identity, visit, watched);
 }

@@ -55,8 +55,8 @@ class CachingFileSystem final : public FileSystem {
 
   // Of the last scan: folders read from the disk, and folders that could not
   // be watched.
-  size_t FoldersRead() const { return folders_read_; }
-  size_t FoldersUnwatched() const { return folders_unwatched_; }
+  size_t FoldersRead() const { return foldersRead_; }
+  size_t FoldersUnwatched() const { return foldersUnwatched_; }
   // Entries kept, over all folders.
   size_t EntriesKept() const;
 
@@ -103,8 +103,8 @@ class CachingFileSystem final : public FileSystem {
   FolderWatcher& watcher_;
   mutable std::mutex mutex_;
   std::unordered_map<FolderIdentity, Folder, FolderIdentityHash> folders_;
-  size_t folders_read_ = 0;
-  size_t folders_unwatched_ = 0;
+  size_t foldersRead_ = 0;
+  size_t foldersUnwatched_ = 0;
 };
 
 }  // namespace tavolin

@@ -46,14 +46,14 @@ RunOutcome WatchSession::Update(const ChangeSet& changes) {
   }
   if (!outcome) outcome = FullUpdate(all);
   reporter_.EndUpdate();
-  const std::lock_guard lock(cancel_mutex_);
-  cancel_pending_ = false;
+  const std::lock_guard lock(cancelMutex_);
+  cancelPending_ = false;
   return *outcome;
 }
 
 void WatchSession::CancelUpdate() {
-  const std::lock_guard lock(cancel_mutex_);
-  cancel_pending_ = true;
+  const std::lock_guard lock(cancelMutex_);
+  cancelPending_ = true;
   if (running_ != nullptr) running_->store(true);
 }
 
@@ -77,7 +77,7 @@ ChangeSet WatchSession::WithParents(const ChangeSet& changes) const {
 }
 
 bool WatchSession::RefreshableIds(const ChangeSet& changes, std::vector<uint64_t>& ids) const {
-  if (!kept_.Valid || !complete_ || folders_unwatched_ > 0) return false;
+  if (!kept_.Valid || !complete_ || foldersUnwatched_ > 0) return false;
   if (changes.Everything || !changes.Gone.empty() || changes.Changed.empty()) return false;
   const FolderTree& tree = kept_.Tree;
   if (tree.SourceUnreadable || !tree.UnreadableFolders.empty()) return false;
@@ -97,7 +97,7 @@ std::optional<RunOutcome> WatchSession::Refresh(const std::vector<uint64_t>& ids
   std::vector<uint64_t> pages;
   const bool refreshed = refresh_.Refresh(kept_, ids, pages) && refresh_.LoadFiles(kept_, pages);
   cache_.ForgetVisits();
-  folders_read_ = cache_.FoldersRead();
+  foldersRead_ = cache_.FoldersRead();
   if (!refreshed) return std::nullopt;
   PrepareTimeZone();
   RunOutcome outcome;
@@ -130,13 +130,13 @@ RunOutcome WatchSession::FullUpdate(const ChangeSet& changes) {
   CWork work(project_, environment_, cache_, reporter_);
   work.KeepTreeIn(kept_);
   {
-    const std::lock_guard lock(cancel_mutex_);
+    const std::lock_guard lock(cancelMutex_);
     running_ = &work.Cancel;
-    if (cancel_pending_) work.Cancel = true;
+    if (cancelPending_) work.Cancel = true;
   }
   const RunOutcome outcome = work.Run();
   {
-    const std::lock_guard lock(cancel_mutex_);
+    const std::lock_guard lock(cancelMutex_);
     running_ = nullptr;
   }
   // A walk cut short has not met every folder still in the tree.
@@ -145,8 +145,8 @@ RunOutcome WatchSession::FullUpdate(const ChangeSet& changes) {
   } else {
     cache_.EndScan();
   }
-  folders_read_ = cache_.FoldersRead();
-  folders_unwatched_ = cache_.FoldersUnwatched();
+  foldersRead_ = cache_.FoldersRead();
+  foldersUnwatched_ = cache_.FoldersUnwatched();
   complete_ = kept_.Valid && !outcome.PagesFailed && !outcome.Cancelled &&
               outcome.RecordProblem.empty();
   IndexKeptTree();

@@ -40,8 +40,8 @@ class WatchSession {
 
   const CProject& Project() const { return project_; }
   // Of the last update.
-  size_t FoldersRead() const { return folders_read_; }
-  size_t FoldersUnwatched() const { return folders_unwatched_; }
+  size_t FoldersRead() const { return foldersRead_; }
+  size_t FoldersUnwatched() const { return foldersUnwatched_; }
   // Whether the last update read only the changed folders and wrote only
   // their pages and those above them, rather than walking the whole tree.
   bool LastUpdateWasPartial() const { return partial_; }
@@ -90,10 +90,10 @@ class WatchSession {
   // on its tree.
   bool complete_ = false;
   bool partial_ = false;
-  size_t folders_read_ = 0;
-  size_t folders_unwatched_ = 0;
-  std::mutex cancel_mutex_;
-  bool cancel_pending_ = false;
+  size_t foldersRead_ = 0;
+  size_t foldersUnwatched_ = 0;
+  std::mutex cancelMutex_;
+  bool cancelPending_ = false;
   std::atomic<bool>* running_ = nullptr;  // the cancel flag of the walk under way
 };
 

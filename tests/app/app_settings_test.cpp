@@ -61,9 +61,9 @@ class InitApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(root_.Path().empty());
-    program_folder_ = root_.Slash() + "program/";
-    WriteFile(program_folder_ + "res/english.lang", LanguageFile("Untitled"));
-    platform_.program_path = program_folder_ + "tabulet";
+    programFolder_ = root_.Slash() + "program/";
+    WriteFile(programFolder_ + "res/english.lang", LanguageFile("Untitled"));
+    platform_.program_path = programFolder_ + "tabulet";
     platform_.documents = root_.Slash() + "home/Documents";
     settings_.SilentRun = 1;  // no network unless a test asks for it
   }
@@ -73,7 +73,7 @@ class InitApplicationTest : public ::testing::Test {
   InitResult Init() { return InitApplication(settings_, lang_, platform_); }
 
   TempFolder root_{"tavolin-appset"};
-  std::string program_folder_;
+  std::string programFolder_;
   FakePlatform platform_;
   CAppSettings settings_;
   CLanguageTable lang_;
@@ -85,13 +85,13 @@ TEST_F(InitApplicationTest, ProgramFileNameMustBeTabulet) {
     bool proceeds;
   };
   const Case cases[] = {
-      {program_folder_ + "tabulet", true},
-      {program_folder_ + "TABULET", true},
-      {" \t" + program_folder_ + "tabulet", true},  // leading blanks go
-      {"\"" + program_folder_ + "tabulet\"", false},  // a quote is part of a Linux name
-      {program_folder_ + "tabulet2", false},
-      {program_folder_ + "mytabulet", false},
-      {program_folder_ + "tabulet/other", false},
+      {programFolder_ + "tabulet", true},
+      {programFolder_ + "TABULET", true},
+      {" \t" + programFolder_ + "tabulet", true},  // leading blanks go
+      {"\"" + programFolder_ + "tabulet\"", false},  // a quote is part of a Linux name
+      {programFolder_ + "tabulet2", false},
+      {programFolder_ + "mytabulet", false},
+      {programFolder_ + "tabulet/other", false},
       {"tabulet", false},
       {"", false},
   };
@@ -104,7 +104,7 @@ TEST_F(InitApplicationTest, ProgramFileNameMustBeTabulet) {
     EXPECT_EQ(result.proceed, c.proceeds) << c.path;
     EXPECT_EQ(result.exit_code, c.proceeds ? 0 : -1) << c.path;
     if (c.proceeds) {
-      EXPECT_EQ(settings.ProgramFolder, program_folder_);
+      EXPECT_EQ(settings.ProgramFolder, programFolder_);
     } else {
       // Nothing is read or created before the name test.
       EXPECT_EQ(settings.DataFolder, "") << c.path;
@@ -165,8 +165,8 @@ TEST_F(InitApplicationTest, RecentFoldersAreTrimmedCutAndDefaultToDataFolder) {
 }
 
 TEST_F(InitApplicationTest, LanguageFileChoosesLanguage) {
-  WriteFile(program_folder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
-  WriteFile(program_folder_ + "res/mydeutsch.lang.bak", LanguageFile("Sicherung"));
+  WriteFile(programFolder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
+  WriteFile(programFolder_ + "res/mydeutsch.lang.bak", LanguageFile("Sicherung"));
   struct Case {
     const char* config;
     const char* langfile;
@@ -274,7 +274,7 @@ TEST_F(InitApplicationTest, WindowRunSurvivesRefusedServer) {
 TEST_F(InitApplicationTest, UpdateCheckAndFirstStartRequest) {
   TestHttpServer server;
   server.Serve("download/online-update-KELO.txt", "<V>3</V><M>5</M><B>0</B><R>1</R><Y>2024</Y>");
-  WriteFile(program_folder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
+  WriteFile(programFolder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
   struct Case {
     const char* config_lines;  // section CONFIG
     const char* window_lines;  // section WINDOW
@@ -322,7 +322,7 @@ TEST_F(InitApplicationTest, UpdateCheckAndFirstStartRequest) {
 TEST_F(InitApplicationTest, WindowCanLeaveTheUpdateCheckToTheCaller) {
   TestHttpServer server;
   server.Serve("download/online-update-KELO.txt", "<V>3</V><M>5</M><B>0</B><R>1</R><Y>2024</Y>");
-  WriteFile(program_folder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
+  WriteFile(programFolder_ + "res/deutsch.lang", LanguageFile("Unbenannt"));
   WriteConfig("[CONFIG]\r\nUPDATEURL=" + server.Url() + "\r\nLANGFILE=deutsch.lang\r\n");
   settings_.SilentRun = 0;
   platform_.has_window = true;

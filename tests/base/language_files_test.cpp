@@ -69,18 +69,18 @@ constexpr int kHelpEntries[] = {34, 380, 381, 382, 383, 384, 385, 386};
 class ShippedLanguageFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    english_ok_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/english.lang", english_);
-    german_ok_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/deutsch.lang", german_);
+    englishOk_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/english.lang", english_);
+    germanOk_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/deutsch.lang", german_);
   }
   void SetUp() override {
-    ASSERT_TRUE(english_ok_);
-    ASSERT_TRUE(german_ok_);
+    ASSERT_TRUE(englishOk_);
+    ASSERT_TRUE(germanOk_);
   }
 
   static inline CLanguageTable english_;
   static inline CLanguageTable german_;
-  static inline bool english_ok_ = false;
-  static inline bool german_ok_ = false;
+  static inline bool englishOk_ = false;
+  static inline bool germanOk_ = false;
 };
 
 TEST_F(ShippedLanguageFiles, NoEntryIsRejectedAndNoEscapeIsLeft) {

@@ -47,18 +47,18 @@ class TestHttpServer {
     // A proxy named by the environment must not see requests meant for this server.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0) throw std::runtime_error("socket failed");
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) throw std::runtime_error("socket failed");
     sockaddr_in address = Loopback(0);
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listen_fd_, 16) != 0) {
-      close(listen_fd_);
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 16) != 0) {
+      close(listenFd_);
       throw std::runtime_error("bind/listen failed");
     }
     socklen_t length = sizeof address;
-    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    accept_thread_ = std::thread([this] { AcceptLoop(); });
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
   }
 
   ~TestHttpServer() {
@@ -66,15 +66,15 @@ class TestHttpServer {
       std::lock_guard lock(mutex_);  // so a stalled answer cannot miss the signal
       stopping_ = true;
     }
-    stop_signal_.notify_all();
-    accept_thread_.join();
+    stopSignal_.notify_all();
+    acceptThread_.join();
     std::vector<std::thread> workers;
     {
       std::lock_guard lock(mutex_);
       workers.swap(workers_);
     }
     for (auto& worker : workers) worker.join();
-    close(listen_fd_);
+    close(listenFd_);
   }
 
   TestHttpServer(const TestHttpServer&) = delete;
@@ -147,8 +147,8 @@ class TestHttpServer {
   }
 
   void AcceptLoop() {
-    while (WaitFor(listen_fd_, POLLIN)) {
-      const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    while (WaitFor(listenFd_, POLLIN)) {
+      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
       std::lock_guard lock(mutex_);
       workers_.emplace_back([this, fd] {
@@ -236,7 +236,7 @@ class TestHttpServer {
         break;
       case Route::kStall: {
         std::unique_lock lock(mutex_);
-        stop_signal_.wait(lock, [this] { return stopping_.load(); });
+        stopSignal_.wait(lock, [this] { return stopping_.load(); });
         break;
       }
     }
@@ -254,15 +254,15 @@ class TestHttpServer {
     }
   }
 
-  int listen_fd_ = -1;
+  int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
-  std::condition_variable stop_signal_;
+  std::condition_variable stopSignal_;
   std::map<std::string, Route> routes_;
   std::vector<SeenRequest> requests_;
   std::vector<std::thread> workers_;
-  std::thread accept_thread_;
+  std::thread acceptThread_;
 };
 
 }  // namespace tavolin::testing

@@ -64,7 +64,7 @@ class FakeFileSystem : public FileSystem {
   // The most folders open at once so far.
   size_t MostOpen() const {
     const std::lock_guard lock(mutex_);
-    return most_open_;
+    return mostOpen_;
   }
   size_t OpenNow() const {
     const std::lock_guard lock(mutex_);
@@ -157,9 +157,9 @@ class FakeFileSystem : public FileSystem {
   }
 
   FolderHandle Open(const std::string& key) {
-    const FolderHandle handle = next_handle_++;
+    const FolderHandle handle = nextHandle_++;
     open_[handle] = key;
-    most_open_ = std::max(most_open_, open_.size());
+    mostOpen_ = std::max(mostOpen_, open_.size());
     return handle;
   }
 
@@ -174,8 +174,8 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> reads_;
   std::map<FolderHandle, std::string> open_;
   std::map<std::string, uint64_t> inodes_;
-  FolderHandle next_handle_ = 3;
-  size_t most_open_ = 0;
+  FolderHandle nextHandle_ = 3;
+  size_t mostOpen_ = 0;
 };
 
 }  // namespace tavolin

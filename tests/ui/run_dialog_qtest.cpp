@@ -52,14 +52,14 @@ class Gate {
   void Wait() {
     std::unique_lock lock(mutex_);
     ++waiting_;
-    open_changed_.wait(lock, [this] { return open_; });
+    openChanged_.wait(lock, [this] { return open_; });
   }
   void Open() {
     {
       const std::lock_guard lock(mutex_);
       open_ = true;
     }
-    open_changed_.notify_all();
+    openChanged_.notify_all();
   }
   bool Reached() {
     const std::lock_guard lock(mutex_);
@@ -68,7 +68,7 @@ class Gate {
 
  private:
   std::mutex mutex_;
-  std::condition_variable open_changed_;
+  std::condition_variable openChanged_;
   bool open_ = false;
   int waiting_ = 0;
 };

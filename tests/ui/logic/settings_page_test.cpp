@@ -43,15 +43,15 @@ std::string LineWith(const std::string& page, std::string_view needle) {
 class ShippedLanguages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    english_ok_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/english.lang", english_);
-    german_ok_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/deutsch.lang", german_);
+    englishOk_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/english.lang", english_);
+    germanOk_ = LoadLanguageFile(TAVOLIN_SOURCE_DIR "/res/deutsch.lang", german_);
   }
-  void SetUp() override { ASSERT_TRUE(english_ok_ && german_ok_); }
+  void SetUp() override { ASSERT_TRUE(englishOk_ && germanOk_); }
 
   static inline CLanguageTable english_;
   static inline CLanguageTable german_;
-  static inline bool english_ok_ = false;
-  static inline bool german_ok_ = false;
+  static inline bool englishOk_ = false;
+  static inline bool germanOk_ = false;
 };
 
 TEST_F(ShippedLanguages, NoPlaceholderIsLeftAndEveryValueIdIsThereOnce) {
