@@ -15,7 +15,7 @@ class OutputFolderLock;
 struct CAppSettings;
 struct CProject;
 
-// Exit statuses of a silent run; the README lists them.
+// Exit statuses of a silent run; docs/manual/command-line.md lists them.
 enum ExitStatus : int {
   kExitOk = 0,
   kExitUsage = 1,

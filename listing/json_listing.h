@@ -2,7 +2,8 @@
 // OUTPUT_FOLDER + OUTPUT_TITLE + ".json", the tree as the pages list it. The
 // text is streamed through a buffer of fixed size, so a tree of a million
 // files costs no more memory than its pages do, and the file replaces the old
-// one only once it is complete. Its shape is described in the README.
+// one only once it is complete. Its shape is described in
+// docs/manual/page-forms.md.
 #pragma once
 
 #include <atomic>

@@ -18,8 +18,8 @@
 // Every file is made from the tree alone, so its bytes are the same on every
 // run over the same tree and with any number of threads; a file whose bytes
 // have not changed is left untouched. The head is written last: a page never
-// names an index whose parts are not in place. The format is described in the
-// README.
+// names an index whose parts are not in place. The format is described in
+// docs/manual/search.md.
 #pragma once
 
 #include <atomic>

@@ -4,7 +4,7 @@
 usage: command_docs_check.py TABULET BUILD_DIR CHECK
   man         the manual page has no groff warning, lists the options of
               `tabulet --help` (no more, no fewer) and every exit status of
-              the README
+              the table in docs/manual/command-line.md
   completion  the bash completion registers for tabulet, offers the options
               and completes project files after --run
   units       the systemd user units, installed by cmake --install into a
@@ -20,6 +20,8 @@ import tempfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MAN_PAGE = os.path.join(SOURCE, "res", "man", "tabulet.1")
+# The manual's page on the command line holds the table of exit statuses.
+STATUS_TABLE = os.path.join(SOURCE, "docs", "manual", "command-line.md")
 COMPLETION = os.path.join(SOURCE, "res", "completion", "tabulet")
 
 
@@ -51,11 +53,12 @@ def check_man(tabulet):
     if documented != offered:
         fail("options of --help %s, of the manual page %s" % (sorted(offered), sorted(documented)))
     statuses = set(re.findall(r"^\.TP\n\.B (\d+)$", man_section(source, "EXIT STATUS"), re.M))
-    readme = open(os.path.join(SOURCE, "README.md"), encoding="utf-8").read()
-    in_readme = set(re.findall(r"^\| (\d+) \| ", readme, re.M))
-    if not in_readme or not in_readme <= statuses:
-        fail("exit statuses of the README %s missing from the manual page %s"
-             % (sorted(in_readme - statuses), sorted(statuses)))
+    manual = open(STATUS_TABLE, encoding="utf-8").read()
+    in_manual = set(re.findall(r"^\| (\d+) \| ", manual, re.M))
+    if not in_manual or not in_manual <= statuses:
+        fail("exit statuses of %s %s missing from the manual page %s"
+             % (os.path.relpath(STATUS_TABLE, SOURCE), sorted(in_manual - statuses),
+                sorted(statuses)))
     print("manual page: no warning; options %s; exit statuses %s"
           % (" ".join(sorted(documented)), " ".join(sorted(statuses, key=int))))
 

@@ -1,6 +1,6 @@
 // Pictures of the fixture's pages with the modern look and the filter and
 // sort script: desktop, phone, dark and a folder page with a long name on a
-// phone, for the README.
+// phone, for docs/manual/page-forms.md.
 // usage: node tests/web/screenshots.mjs TABULET OUTPUT_FOLDER
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';

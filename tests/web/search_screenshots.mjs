@@ -1,5 +1,6 @@
-// Pictures of the search over the whole listing, for the README: desktop,
-// phone, dark and German, each with a query typed and its results shown.
+// Pictures of the search over the whole listing, for docs/manual/search.md:
+// desktop, phone, dark and German, each with a query typed and its results
+// shown.
 // usage: node tests/web/search_screenshots.mjs TABULET OUTPUT_FOLDER
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
