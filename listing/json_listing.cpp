@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/json_string.h"
 #include "base/text.h"
 #include "listing/links.h"
 #include "listing/output/replacing_file.h"

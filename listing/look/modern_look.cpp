@@ -4,8 +4,9 @@
 
 #include "base/text.h"
 #include "listing/format.h"
-#include "project/look_values.h"
+#include "listing/look/page_files.h"
 #include "listing/look/readable_colours.h"
+#include "project/look_values.h"
 #include "project/project.h"
 
 namespace tavolin {
@@ -55,131 +56,34 @@ std::string ReadableRule(std::string_view selectors, const std::string& colour,
   return std::string(selectors) + "\n{\n\tcolor: " + readable + ";\n}\n";
 }
 
-// Links inside text (the folder path of a heading, the footer) are told from
-// the text around them by more than colour; long names without a space wrap
-// anywhere rather than widen the page.
-constexpr std::string_view kTextLinksAndWrapping =
-    R"(.kelo h1 a[href], .kelo h2 a[href], .kelo footer a[href]
-{
-	text-decoration: underline;
-}
-.kelo h1, .kelo h2, .kelo p
-{
-	overflow-wrap: anywhere;
-}
-)";
+// The rules that take no project value lie in res/page/: modern.css, then
+// the blocks of modern-narrow.css and modern-dark.css.
+//
+// modern.css: links inside text (the folder path of a heading, the footer)
+// are told from the text around them by more than colour; long names without
+// a space wrap anywhere rather than widen the page. Rows are laid out as
+// flexible boxes, each cell as wide as its column, and the rows come in
+// groups whose layout the browser skips while they are off screen: a page of
+// 200,000 rows paints at once, and filtering or sorting lays out only what is
+// seen. Header and data cells share the widths, so the columns line up as in
+// a table.
+//
+// modern-narrow.css: sizes and dates keep their width and are never cut;
+// names take the rest and wrap. The custom column holds nothing the generator
+// writes, so it goes.
+//
+// modern-dark.css: the colours of a dark system, whatever the project's light
+// colours are; all texts at 7:1 or better against the background.
 
-// Rows are laid out as flexible boxes, each cell as wide as its column, and
-// the rows come in groups whose layout the browser skips while they are off
-// screen: a page of 200,000 rows paints at once, and filtering or sorting
-// lays out only what is seen. Header and data cells share the widths, so the
-// columns line up as in a table.
-constexpr std::string_view kRowLayout = R"(.kelo table, .kelo table > thead, .kelo table > tbody
-{
-	display: block;
+// A block of the files with `rules` last inside it, before its closing brace:
+// the rules that depend on the project.
+void AppendBlockWith(std::string& css, std::string_view block, std::string_view rules) {
+  constexpr std::string_view kBlockEnd = "}\n";
+  if (block.ends_with(kBlockEnd)) block.remove_suffix(kBlockEnd.size());
+  css.append(block).append(rules).append(kBlockEnd);
 }
-.kelo table > tbody
-{
-	content-visibility: auto;
-	contain-intrinsic-size: auto 600em;
-}
-.kelo table > thead > tr, .kelo table > tbody > tr
-{
-	display: flex;
-}
-.kelo table > thead > tr > th, .kelo table > tbody > tr > td
-{
-	flex: 0 1 auto;
-	min-width: 0;
-}
-)";
-
-// Sizes and dates keep their width and are never cut; names take the rest and
-// wrap. The custom column holds nothing the generator writes, so it goes.
-constexpr std::string_view kNarrowScreenStart = R"(@media (max-width: 40em)
-{
-	body
-	{
-		padding: 1em 0.75em;
-	}
-	.kelo
-	{
-		width: auto;
-		margin: 0;
-	}
-	.kelo table > thead > tr > th, .kelo table > tbody > tr > td
-	{
-		padding: 0.4em 0.75em 0.4em 0;
-	}
-	.kelo table > thead > tr > th.col-size, .kelo table > tbody > tr > td.size,
-	.kelo table > tbody > tr > td.fols
-	{
-		flex: none;
-		width: auto;
-		min-width: calc(9ch + 0.75em);
-		white-space: nowrap;
-		overflow: visible;
-	}
-	.kelo table > tbody > tr > td.file, .kelo table > tbody > tr > td.fold,
-	.kelo table > thead > tr > th.col-file
-	{
-		flex: 1 1 0;
-		width: auto;
-		white-space: normal;
-		overflow-wrap: anywhere;
-	}
-	.kelo .cust, .kelo .col-cust
-	{
-		display: none;
-	}
-)";
-
-// The colours of a dark system, whatever the project's light colours are; all
-// texts at 7:1 or better against the background. The block is closed by the
-// caller, after the striping of a project that stripes its rows.
-constexpr std::string_view kDarkColours = R"(@media (prefers-color-scheme: dark)
-{
-	body
-	{
-		background-color: #15181c;
-	}
-	.kelo
-	{
-		color: #e4e6e9;
-	}
-	.kelo h1, .kelo h2
-	{
-		color: #9cc4ea;
-	}
-	.kelo h3, .kelo .sum, .kelo .fols, .kelo table > thead > tr > th
-	{
-		color: #b0b4ba;
-	}
-	.kelo table > thead > tr > th, .kelo table > tbody > tr > td
-	{
-		border-bottom-color: #3a4049;
-	}
-	.kelo a:link, .kelo a:visited, .kelo a:active
-	{
-		color: #8cc2ff;
-	}
-	.kelo .fold a:link, .kelo .fold a:visited, .kelo .fold a:active
-	{
-		color: #a9d1f5;
-	}
-	.kelo a:hover, .kelo .fold a:hover
-	{
-		color: #ffc266;
-	}
-)";
-constexpr std::string_view kDarkGrid = R"(	.kelo table > tbody > tr:nth-child(even)
-	{
-		background-color: #1d2127;
-	}
-)";
 
 }  // namespace
-
 
 std::string ModernStyleSheet(const CProject& p) {
   if (!ModernLookOn(p)) return {};
@@ -206,19 +110,17 @@ std::string ModernStyleSheet(const CProject& p) {
   css += ReadableRule(".kelo .fold a:link, .kelo .fold a:visited, .kelo .fold a:active",
                       p.CSS_FLCOLOR, backgrounds);
   css += ReadableRule(".kelo a:hover, .kelo .fold a:hover", p.CSS_HOVERCOLOR, backgrounds);
-  css += kTextLinksAndWrapping;
-  css += kRowLayout;
-  css += kNarrowScreenStart;
+  css += page_files::kModernCss;
   // The date column as wide as the project's dates: digits are a "0" wide.
   const size_t dateLength = std::max<size_t>(FormatDate(kSampleTime, p).size(), 4);
-  css +=
+  AppendBlockWith(
+      css, page_files::kModernNarrowCss,
       "\t.kelo table > thead > tr > th.col-date, .kelo table > tbody > tr > td.date\n\t{\n"
       "\t\tflex: none;\n\t\twidth: auto;\n\t\tmin-width: calc(" +
-      std::to_string(dateLength) +
-      "ch + 0.75em);\n\t\twhite-space: nowrap;\n\t\toverflow: visible;\n\t}\n}\n";
-  css += kDarkColours;
-  if (!p.CSS_GRIDNTH.empty()) css += kDarkGrid;
-  css += "}\n";
+          std::to_string(dateLength) +
+          "ch + 0.75em);\n\t\twhite-space: nowrap;\n\t\toverflow: visible;\n\t}\n");
+  AppendBlockWith(css, page_files::kModernDarkCss,
+                  p.CSS_GRIDNTH.empty() ? std::string_view() : page_files::kModernDarkStripesCss);
   return css;
 }
 
