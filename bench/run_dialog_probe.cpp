@@ -25,7 +25,7 @@
 #include "listing/run_preparation.h"
 #include "project/project_file.h"
 #include "ui/recording_services.h"
-#include "ui/run_dialog.h"
+#include "ui/dialogs/run_dialog.h"
 
 namespace tavolin {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
-#include "ui/help_opener.h"
-#include "ui/list_editor.h"
-#include "ui/logic/command_rules.h"
+#include "ui/web/help_opener.h"
+#include "ui/dialogs/list_editor.h"
+#include "ui/logic/settings/command_rules.h"
 #include "ui/qt_text.h"
-#include "ui/text_prompt.h"
+#include "ui/dialogs/text_prompt.h"
 #include "ui/ui_services.h"
 
 namespace tavolin {

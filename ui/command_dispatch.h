@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/logic/command_rules.h"
+#include "ui/logic/settings/command_rules.h"
 
 class QWidget;
 

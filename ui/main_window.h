@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/logic/pixel_rect.h"
-#include "ui/logic/project_history.h"
+#include "ui/logic/window/pixel_rect.h"
+#include "ui/logic/files/project_history.h"
 #include "ui/ui_fonts.h"
 
 namespace tavolin {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "ui/logic/file_filter.h"
+#include "ui/logic/files/file_filter.h"
 #include "ui/qt_text.h"
 
 namespace tavolin {

@@ -16,12 +16,12 @@
 #include "base/instance_lock.h"
 #include "base/language_table.h"
 #include "base/linux_platform.h"
-#include "ui/logic/project_files.h"
+#include "ui/logic/files/project_files.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/qt_ui_services.h"
 #include "ui/show_window_listener.h"
-#include "ui/update_notice.h"
+#include "ui/dialogs/update_notice.h"
 
 namespace tavolin {
 namespace {

@@ -23,7 +23,7 @@
 #include "base/settings_file.h"
 #include "project/project.h"
 #include "ui/dialog_driver.h"
-#include "ui/html_view.h"
+#include "ui/web/html_view.h"
 #include "ui/main_window.h"
 #include "ui/page_click.h"
 #include "ui/window_fixture.h"

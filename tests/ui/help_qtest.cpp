@@ -12,7 +12,7 @@
 
 #include "base/language_table.h"
 #include "project/project.h"
-#include "ui/html_view.h"
+#include "ui/web/html_view.h"
 #include "ui/main_window.h"
 #include "ui/page_click.h"
 #include "ui/window_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/html_view.h"
-#include "ui/settings_web_page.h"
+#include "ui/web/html_view.h"
+#include "ui/web/settings_web_page.h"
 
 namespace tavolin {
 namespace {

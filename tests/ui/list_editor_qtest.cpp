@@ -8,7 +8,7 @@
 #include "project/project.h"
 #include "ui/accessible_names.h"
 #include "ui/dialog_driver.h"
-#include "ui/list_editor.h"
+#include "ui/dialogs/list_editor.h"
 #include "ui/recording_services.h"
 #include "ui/ui_fonts.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "ui/accessible_names.h"
-#include "ui/options_dialog.h"
+#include "ui/dialogs/options_dialog.h"
 #include "ui/ui_fonts.h"
 #include "ui/window_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/logic/file_filter.h"
+#include "ui/logic/files/file_filter.h"
 #include "ui/ui_services.h"
 
 namespace tavolin::testing {

@@ -23,7 +23,7 @@
 #include "ui/accessible_names.h"
 #include "ui/main_window.h"
 #include "ui/recording_services.h"
-#include "ui/run_dialog.h"
+#include "ui/dialogs/run_dialog.h"
 #include "ui/window_fixture.h"
 
 namespace tavolin {

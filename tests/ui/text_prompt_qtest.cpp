@@ -6,7 +6,7 @@
 #include "base/language_table.h"
 #include "ui/accessible_names.h"
 #include "ui/dialog_driver.h"
-#include "ui/text_prompt.h"
+#include "ui/dialogs/text_prompt.h"
 #include "ui/ui_fonts.h"
 
 using tavolin::CLanguageTable;

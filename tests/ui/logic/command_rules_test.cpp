@@ -1,4 +1,4 @@
-#include "ui/logic/command_rules.h"
+#include "ui/logic/settings/command_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "app/app_settings.h"
 #include "base/language_table.h"
 #include "project/project.h"
-#include "ui/logic/command_address.h"
-#include "ui/logic/page_values.h"
+#include "ui/logic/settings/command_address.h"
+#include "ui/logic/settings/page_values.h"
 
 namespace tavolin {
 namespace {
