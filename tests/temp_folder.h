@@ -16,9 +16,9 @@ class TempFolder {
  public:
   // The prefix names the folder ("tavolin-scan" gives tavolin-scan-XXXXXX),
   // so a folder left behind by a crashed test shows where it came from.
-  explicit TempFolder(std::string_view prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  explicit TempFolder(std::string_view prefix, const std::filesystem::path& parent =
+                                                   std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("mkdtemp failed for " + pattern);
     }

@@ -1,6 +1,10 @@
 #include "base/instance_lock.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -199,57 +203,114 @@ TEST(InstanceLock, ForeignSocketIsNotAsked) {
   close(listener);
 }
 
-// The /tmp fallback as a second user (nobody, through setpriv), at a window
-// start without a display: used only when it is that user's own folder, mode
-// 0700 and not a link (the start then ends for want of a display); anything
-// else there is named on one line with the setting that avoids it.
-TEST(InstanceLock, SharedFallbackIsUsedOnlyWhenPrivate) {
-  if (::getuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "needs root and setpriv to run as a second user";
+constexpr uid_t kNobody = 65534;
+constexpr int kNoPrivateTmp = 125;  // exit status: no mount namespace of its own
+constexpr int kNotStarted = 126;    // exit status: the program could not be started
+
+// Runs the program open at descriptor `program` as the second user (nobody),
+// with nothing but HOME in its environment and its standard error into
+// `err`, in a mount namespace of its own whose /tmp is the folder `tmp`. The
+// shared fallback it meets is then the test's own, never the machine's
+// /tmp/tavolin-65534 that other runs as nobody use. The program is started
+// through its descriptor, opened by root: that user need not pass the
+// folders above it (a checkout in a private folder). A negative `program`
+// only tries the namespace. Returns the wait status.
+int RunWithPrivateTmp(int program, const std::string& tmp, int err) {
+  char name[] = "tabulet";
+  char home[] = "HOME=/nonexistent";
+  char* const argv[] = {name, nullptr};
+  char* const envp[] = {home, nullptr};
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
+      _exit(kNoPrivateTmp);
+    }
+    if (program < 0) _exit(0);
+    if (::dup2(err, STDERR_FILENO) < 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      _exit(kNotStarted);
+    }
+    ::fexecve(program, argv, envp);
+    _exit(kNotStarted);
   }
-  constexpr uid_t kNobody = 65534;
-  const std::string shared = "/tmp/tavolin-" + std::to_string(kNobody);
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// The /tmp fallback as a second user (nobody), at a window start without a
+// display: used only when it is that user's own folder, mode 0700 and not a
+// link (the start then ends for want of a display); anything else there is
+// named on one line with the setting that avoids it.
+TEST(InstanceLock, SharedFallbackIsUsedOnlyWhenPrivate) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to run as a second user";
   if (std::filesystem::exists("/run/user/" + std::to_string(kNobody))) {
     GTEST_SKIP() << "the second user has a runtime folder";
   }
+  const TempFolder folder("tavolin-second-user");
+  const std::string tmp = folder.Slash() + "tmp";  // the second user's /tmp
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(tmp.c_str(), 01777), 0);
+  const int probe = RunWithPrivateTmp(-1, tmp, -1);
+  if (!WIFEXITED(probe) || WEXITSTATUS(probe) != 0) {
+    GTEST_SKIP() << "no mount namespace with a /tmp of its own for the second user";
+  }
+  // Only the file itself has to let the second user run it; a build made
+  // under a strict umask is its owner's alone, and a copy then serves.
+  std::string program_path = std::string(TAVOLIN_BINARY_DIR) + "/tabulet";
+  struct stat program_info {};
+  ASSERT_EQ(::stat(program_path.c_str(), &program_info), 0);
+  if ((program_info.st_mode & S_IXOTH) == 0) {
+    const std::string copy = folder.Slash() + "tabulet";
+    std::filesystem::copy_file(program_path, copy);
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    program_path = copy;
+  }
+  const int program = ::open(program_path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(program, 0);
+
+  const std::string shared = "/tmp/tavolin-" + std::to_string(kNobody);  // as the program sees it
+  const std::string here = tmp + "/tavolin-" + std::to_string(kNobody);
   struct Case {
     const char* name;
     std::function<void()> make;
     const char* says;  // empty: the folder is used
   };
-  const auto folder = [&](uid_t owner, mode_t mode) {
+  const auto own_folder = [&](uid_t owner, mode_t mode) {
     return [=] {
-      ::mkdir(shared.c_str(), mode);
-      ::chmod(shared.c_str(), mode);
-      (void)::chown(shared.c_str(), owner, owner);
+      ::mkdir(here.c_str(), mode);
+      ::chmod(here.c_str(), mode);
+      (void)::chown(here.c_str(), owner, owner);
     };
   };
   const Case cases[] = {
-      {"another user's folder", folder(0, 0700), "belongs to another user (uid 0)"},
-      {"open to all", folder(kNobody, 0777), "has mode 0777, not 0700"},
-      {"a link", [&] { std::filesystem::create_directory_symlink("/tmp", shared); },
+      {"another user's folder", own_folder(0, 0700), "belongs to another user (uid 0)"},
+      {"open to all", own_folder(kNobody, 0777), "has mode 0777, not 0700"},
+      {"a link", [&] { std::filesystem::create_directory_symlink("/tmp", here); },
        "is a symbolic link"},
-      {"a file", [&] { std::ofstream(shared) << "x"; }, "is not a folder"},
+      {"a file", [&] { std::ofstream(here) << "x"; }, "is not a folder"},
       {"missing", [] {}, ""},
   };
-  TempFolder home{"tavolin-lock"};
-  ::chmod(home.Path().c_str(), 0755);
+  const std::string err_path = folder.Slash() + "stderr.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(shared);
+    std::filesystem::remove_all(here);
     c.make();
-    const std::string err = home.Slash() + "stderr.txt";
-    const std::string command =
-        "setpriv --reuid=65534 --regid=65534 --clear-groups env -i "
-        "HOME=/nonexistent " +
-        std::string(TAVOLIN_BINARY_DIR) + "/tabulet 2>" + err;
-    const int status = std::system(command.c_str());
-    std::ifstream in(err);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    const int status = RunWithPrivateTmp(program, tmp, err);
+    ::close(err);
+    std::ifstream in(err_path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    ASSERT_NE(WEXITSTATUS(status), kNotStarted) << text;
     if (std::string(c.says).empty()) {
       EXPECT_NE(WEXITSTATUS(status), 4) << text;
       struct stat info {};
-      ASSERT_EQ(::lstat(shared.c_str(), &info), 0);
+      ASSERT_EQ(::lstat(here.c_str(), &info), 0);
       EXPECT_TRUE(S_ISDIR(info.st_mode));
       EXPECT_EQ(info.st_uid, kNobody);
       EXPECT_EQ(info.st_mode & 07777, 0700u);
@@ -260,7 +321,7 @@ TEST(InstanceLock, SharedFallbackIsUsedOnlyWhenPrivate) {
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
   }
-  std::filesystem::remove_all(shared);
+  ::close(program);
 }
 
 }  // namespace

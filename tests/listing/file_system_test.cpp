@@ -1,5 +1,6 @@
 #include "listing/file_system.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -124,32 +126,58 @@ TEST(RealFileSystem, FoldersThatCannotBeReadFail) {
   EXPECT_FALSE(ok);
 }
 
+constexpr uid_t kSecondUser = 65534;
+
+// Whether a user who owns none of them may pass every folder down to `path`.
+bool OthersMayEnter(const std::filesystem::path& path) {
+  for (std::filesystem::path at = path; !at.empty(); at = at.parent_path()) {
+    struct stat info {};
+    if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
 // A folder that may be read but not searched (mode 0644): none of its
 // entries can be looked up, and it fails as a whole (reported once, as a
 // folder that cannot be read) instead of losing its entries one by one.
-// Root searches every folder, so the read runs as a second user then.
+// Root searches every folder, so the read runs as a second user then. That
+// user has to reach the tree, whatever TMPDIR is and wherever the checkout
+// lies: the tree goes below /tmp itself, and the open folder beside the
+// closed one must read, or a tree out of reach would pass for the failure.
 TEST(RealFileSystem, FolderReadableButNotSearchableFails) {
-  TempTree tree;
+  const bool as_second_user = getuid() == 0;
+  const TempTree tree(as_second_user ? std::filesystem::path("/tmp")
+                                     : std::filesystem::temp_directory_path());
   tree.Folder("closed");
   tree.File("closed/inside.txt", "x");
   tree.File("closed/other.txt", "y");
   ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
   ASSERT_EQ(chmod(tree.Path("closed").c_str(), 0644), 0);
+  if (as_second_user && !OthersMayEnter(tree.Root())) {
+    GTEST_SKIP() << "a second user cannot enter " << tree.Root();
+  }
+  enum Outcome { kFailsAsAWhole, kClosedFolderRead, kTreeOutOfReach, kNoSecondUser };
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (getuid() == 0 &&
-        (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
-      _exit(3);
+    if (as_second_user &&
+        (setgroups(0, nullptr) != 0 || setresgid(kSecondUser, kSecondUser, kSecondUser) != 0 ||
+         setresuid(kSecondUser, kSecondUser, kSecondUser) != 0)) {
+      _exit(kNoSecondUser);
     }
-    bool ok = true;
+    bool ok = false;
+    if (ReadAll(tree.Root(), &ok).count("closed") != 1 || !ok) _exit(kTreeOutOfReach);
+    ok = true;
     const auto seen = ReadAll(tree.Path("closed/"), &ok);
-    _exit(!ok && seen.empty() ? 0 : 1);
+    _exit(!ok && seen.empty() ? kFailsAsAWhole : kClosedFolderRead);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), kFailsAsAWhole)
+      << "0: fails as a whole, 1: the closed folder was read, 2: the tree is out of reach, "
+         "3: no second user";
   chmod(tree.Path("closed").c_str(), 0755);
 }
 

@@ -20,6 +20,10 @@ namespace tavolin {
 
 class TempTree {
  public:
+  TempTree() = default;
+  // Below `parent` instead of the usual temporary folder.
+  explicit TempTree(const std::filesystem::path& parent) : folder_("tavolin-scan", parent) {}
+
   // The folder's path, ending with "/".
   const std::string& Root() const { return folder_.Slash(); }
   std::string Path(const std::string& relative) const { return Root() + relative; }

@@ -2,35 +2,95 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_settings.h"
 #include "base/language_table.h"
 #include "project/project.h"
 #include "ui/logic/settings/command_address.h"
+#include "ui/logic/settings/list_draft.h"
 #include "ui/logic/settings/page_values.h"
+#include "ui/logic/settings/settings_page.h"
+#include "ui/logic/settings/value_types.h"
 
 namespace tavolin {
 namespace {
 
 using Kind = CommandStep::Kind;
 using TextField = std::string CProject::*;
+using Shown = std::map<std::string, std::string>;
+
+// The row of the settings page that holds a command's link: the id of the
+// value it shows and its label. Read from the page itself, so a command is
+// tied to the setting the user sees beside its link.
+struct PageRow {
+  std::string id;  // empty: no value in the link's row
+  std::string label;
+};
+
+PageRow RowOfCommand(const std::string& page, std::string_view command) {
+  const std::string href =
+      "href=\"http://" + std::string(kCommandHost) + "/" + std::string(command) + "\"";
+  const size_t link = page.find(href);
+  const size_t start = link == std::string::npos ? link : page.rfind("<tr", link);
+  if (start == std::string::npos) return {};
+  const std::string_view row = std::string_view(page).substr(start, link - start);
+  PageRow found;
+  if (const size_t id = row.find(" id=\""); id != std::string_view::npos) {
+    const size_t from = id + 5;
+    found.id = row.substr(from, row.find('"', from) - from);
+  }
+  constexpr std::string_view kLabel = "<td role=\"rowheader\">";
+  if (const size_t label = row.find(kLabel); label != std::string_view::npos) {
+    const size_t from = label + kLabel.size();
+    found.label = PlainText(row.substr(from, row.find("</td>", from) - from));
+  }
+  return found;
+}
 
 class Commands : public testing::Test {
  protected:
   Commands() {
     for (int n = 0; n < CLanguageTable::kSize; ++n) lang.Set(n, "entry " + std::to_string(n));
     ResetProject(settings.Project, lang);
+    const std::string page = ComposeSettingsPage(lang, "/p/");
+    for (const std::string_view name : CommandNames()) rows[name] = RowOfCommand(page, name);
   }
 
   CommandStep Run(std::string_view name) { return RunCommand(name, settings, lang); }
   CProject& project() { return settings.Project; }
 
+  // What the settings page shows in each value element, by id.
+  Shown ShownValues() const {
+    Shown shown;
+    for (const PageValue& value : ProjectValues(settings.Project, lang, "/p/")) {
+      shown[value.id] = value.html;
+    }
+    return shown;
+  }
+
+  // The row of `name` on the page; fails the test when the link has no value beside it.
+  const PageRow& RowOf(std::string_view name) const {
+    const PageRow& row = rows.at(name);
+    EXPECT_FALSE(row.id.empty()) << name << " has no value in its row";
+    return row;
+  }
+
+  // A command changes the value in its own row and in no other command's row.
+  void ExpectOnlyRowChanged(const Shown& before, const Shown& after, const std::string& id) const {
+    for (const auto& [name, row] : rows) {
+      if (row.id.empty() || row.id == id) continue;
+      EXPECT_EQ(after.at(row.id), before.at(row.id)) << "the row of " << name << " changed too";
+    }
+  }
+
   CLanguageTable lang;
   CAppSettings settings;
+  std::map<std::string_view, PageRow> rows;  // by command name
 };
 
 TEST_F(Commands, EveryCommandNameIsHandled) {
@@ -43,143 +103,198 @@ TEST_F(Commands, EveryCommandNameIsHandled) {
   EXPECT_EQ(project().Saved, 1);
 }
 
-struct SwitchCase {
-  std::string_view command;
-  TextField field;
-};
+// A switch flips the value its row shows, and a second click brings it back.
+// A value that is not yes (here an empty one) shows as off, and the click
+// turns it on: the run reads exactly "Y" as on.
+TEST_F(Commands, SwitchesFlipTheValueTheirRowShows) {
+  int switches = 0;
+  for (const std::string_view name : CommandNames()) {
+    ResetProject(project(), lang);
+    const Shown before = ShownValues();
+    if (Run(name).kind != Kind::kChanged) continue;
+    ++switches;
+    SCOPED_TRACE(name);
+    const std::string& id = RowOf(name).id;
+    if (id.empty()) continue;
+    EXPECT_EQ(project().Saved, 0);
+    const Shown after = ShownValues();
+    EXPECT_NE(after.at(id), before.at(id));
+    ExpectOnlyRowChanged(before, after, id);
+    Run(name);
+    EXPECT_EQ(ShownValues(), before);
 
-const SwitchCase kSwitches[] = {
-    {"subfolder", &CProject::SOURCE_SUBFOLDER},
-    {"syshid", &CProject::SOURCE_SYSTEM},
-    {"summary", &CProject::TABLE_SUMMARY},
-    {"header", &CProject::TABLE_HEADER},
-    {"linkhome", &CProject::LINK_HOME},
-    {"linktop", &CProject::LINK_TOP},
-    {"linkup", &CProject::LINK_UP},
-    {"convertspaces", &CProject::LINK_SPACES},
-    {"foldersize", &CProject::MISC_FOLDERSIZE},
-    {"createdate", &CProject::MISC_CREATEDATE},
-    {"externcss", &CProject::CSS_EXTERN},
-    {"lines", &CProject::CSS_LINES},
-    {"json", &CProject::OUTPUT_JSON},
-    {"filter", &CProject::TABLE_FILTER},
-    {"search", &CProject::TABLE_SEARCH},
-    {"modern", &CProject::CSS_MODERN},
-};
-
-TEST_F(Commands, SwitchesTurnYesIntoNoAndAnythingElseIntoYes) {
-  const std::pair<std::string, std::string> kValues[] = {
-      {"Y", "N"}, {"N", "Y"}, {"y", "Y"}, {"", "Y"}, {"maybe", "Y"}};
-  for (const auto& s : kSwitches) {
-    for (const auto& [before, after] : kValues) {
-      project().*s.field = before;
-      project().Saved = 1;
-      EXPECT_EQ(Run(s.command).kind, Kind::kChanged);
-      EXPECT_EQ(project().*s.field, after) << s.command << " on \"" << before << "\"";
-      EXPECT_EQ(project().Saved, 0) << s.command;
+    project() = CProject{};
+    const std::string unset = ShownValues().at(id);
+    Run(name);
+    const std::string clicked = ShownValues().at(id);
+    EXPECT_NE(clicked, unset);
+    for (const std::string* value : {&unset, &clicked}) {
+      EXPECT_TRUE(*value == before.at(id) || *value == after.at(id)) << *value;
     }
   }
+  EXPECT_GT(switches, 0);
 }
 
-struct MenuCase {
-  std::string_view command;
-  TextField field;  // null: the layout
-  std::vector<std::string> codes;
-  std::string fallback;  // checked for a value outside the codes; empty: none
-};
-
-const MenuCase kMenus[] = {
-    {"walign", &CProject::TABLE_ALIGN, {"L", "C", "R"}, "L"},
-    {"colorder",
-     &CProject::TABLE_COLORDER,
-     {"SFDC", "FSDC", "FDSC", "DFSC", "CFSD", "CSFD", "CDFS"},
-     "SFDC"},
-    {"linkfiles", &CProject::LINK_FILES, {"Y", "YO", "N"}, "N"},
-    {"converturi", &CProject::LINK_LINKS, {"O", "L", "U"}, "O"},
-    {"convertfn", &CProject::LINK_FILENAMES, {"O", "L", "U"}, "O"},
-    {"dateformat",
-     &CProject::MISC_DATEFORMAT,
-     {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
-     "1"},
-    {"sizeunit", &CProject::MISC_SIZEUNIT, {"B", "KB", "A"}, "KB"},
-    {"sizets", &CProject::MISC_SIZETS, {"P", "C", "I"}, ""},
-    {"sortfiles", &CProject::SORT_FILES, {"NA", "ND", "DA", "DD", "SA", "SD"}, "NA"},
-    {"sortfolders", &CProject::SORT_FOLDERS, {"NA", "ND", "DA", "DD", "SA", "SD"}, "NA"},
-    {"mode", nullptr, {"0", "1", "2", "3"}, "0"},
-};
-
-void SetCode(CProject& project, const MenuCase& c, const std::string& code) {
-  if (c.field) {
-    project.*c.field = code;
-  } else {
-    project.TABLE_MODE = std::stoi(code);
+// The menu of `name` checks the value its row shows. A stored value the menu
+// does not hold shows as one of its values (checked then), or as undefined
+// where the setting has no fallback (nothing checked).
+void ExpectCheckedIsShown(const CommandStep& step, const std::string& shown_html) {
+  const std::string shown = PlainText(shown_html);
+  int shown_choice = -1;
+  for (size_t k = 0; k < step.choices.size(); ++k) {
+    if (step.choices[k].text == shown) shown_choice = static_cast<int>(k);
   }
+  EXPECT_EQ(step.current, shown_choice) << shown;
+  EXPECT_TRUE(shown_choice >= 0 || shown == "undefined") << shown;
 }
 
-std::string CodeOf(const CProject& project, const MenuCase& c) {
-  return c.field ? project.*c.field : std::to_string(project.TABLE_MODE);
-}
-
-// Settings of more than two values open a menu of all of them with the value
-// the page shows checked; nothing changes until a choice is made.
-TEST_F(Commands, ChangeOffersEveryValueWithTheCurrentOneChecked) {
-  for (const auto& c : kMenus) {
-    for (size_t i = 0; i < c.codes.size(); ++i) {
-      SetCode(project(), c, c.codes[i]);
-      project().Saved = 1;
-      const CommandStep step = Run(c.command);
-      ASSERT_EQ(step.kind, Kind::kChooseValue) << c.command;
-      ASSERT_EQ(step.choices.size(), c.codes.size()) << c.command;
-      for (size_t k = 0; k < c.codes.size(); ++k) EXPECT_EQ(step.choices[k].code, c.codes[k]);
-      EXPECT_EQ(step.current, static_cast<int>(i)) << c.command << " on " << c.codes[i];
-      EXPECT_EQ(project().Saved, 1);
-      EXPECT_EQ(CodeOf(project(), c), c.codes[i]);
+// Settings of more than two values offer each value once; a choice is what
+// the row then shows, the menu checks it the next time, and a code the menu
+// does not hold changes nothing.
+TEST_F(Commands, MenusOfferTheValuesTheirRowShows) {
+  int menus = 0;
+  for (const std::string_view name : CommandNames()) {
+    ResetProject(project(), lang);
+    const Shown fresh = ShownValues();
+    const CommandStep offered = Run(name);
+    if (offered.kind != Kind::kChooseValue) continue;
+    ++menus;
+    SCOPED_TRACE(name);
+    const std::string& id = RowOf(name).id;
+    if (id.empty()) continue;
+    EXPECT_EQ(project().Saved, 1);  // nothing changes before a choice
+    EXPECT_EQ(ShownValues(), fresh);
+    EXPECT_GT(offered.choices.size(), 2u);
+    std::set<std::string> codes;
+    std::set<std::string> texts;
+    for (const Choice& choice : offered.choices) {
+      codes.insert(choice.code);
+      texts.insert(choice.text);
     }
-    SetCode(project(), c, c.field ? "x" : "7");
-    const int fallback =
-        static_cast<int>(std::find(c.codes.begin(), c.codes.end(), c.fallback) - c.codes.begin());
-    EXPECT_EQ(Run(c.command).current, c.fallback.empty() ? -1 : fallback) << c.command;
-  }
-  project().SORT_FILES = "";
-  EXPECT_EQ(Run("sortfiles").current, 0);
-}
+    EXPECT_EQ(codes.size(), offered.choices.size());
+    EXPECT_EQ(texts.size(), offered.choices.size());
+    ExpectCheckedIsShown(offered, fresh.at(id));
 
-TEST_F(Commands, AChoiceIsStoredAndCountsAsAChangeAndUnknownCodesAreRefused) {
-  for (const auto& c : kMenus) {
-    for (const std::string& code : c.codes) {
-      SetCode(project(), c, c.codes.front());
+    for (size_t k = 0; k < offered.choices.size(); ++k) {
       project().Saved = 1;
-      EXPECT_TRUE(ApplyChoice(c.command, code, project())) << c.command << " " << code;
-      EXPECT_EQ(CodeOf(project(), c), code);
+      const Shown before = ShownValues();
+      ASSERT_TRUE(ApplyChoice(name, offered.choices[k].code, project()));
       EXPECT_EQ(project().Saved, 0);
+      const Shown after = ShownValues();
+      EXPECT_EQ(PlainText(after.at(id)), offered.choices[k].text);
+      ExpectOnlyRowChanged(before, after, id);
+      const CommandStep again = Run(name);
+      EXPECT_EQ(again.choices, offered.choices);
+      EXPECT_EQ(again.current, static_cast<int>(k));
     }
+
     project().Saved = 1;
-    EXPECT_FALSE(ApplyChoice(c.command, "nonsense", project())) << c.command;
+    const Shown before = ShownValues();
+    EXPECT_FALSE(ApplyChoice(name, "nonsense", project()));
     EXPECT_EQ(project().Saved, 1);
+    EXPECT_EQ(ShownValues(), before);
+
+    project() = CProject{};  // every text empty: outside every menu
+    ExpectCheckedIsShown(Run(name), ShownValues().at(id));
   }
+  EXPECT_GT(menus, 0);
   EXPECT_FALSE(ApplyChoice("subfolder", "Y", project()));
 }
 
-// What the menu says of a value is what the page shows for it.
-TEST_F(Commands, MenuTextsAreThePageTexts) {
-  const std::pair<std::string_view, std::string_view> kRows[] = {
-      {"walign", "WALIGN"},           {"colorder", "COLORDER"}, {"linkfiles", "LINKFILES"},
-      {"converturi", "CONVURI"},      {"convertfn", "CONVFN"},  {"dateformat", "DATEFORMAT"},
-      {"sizeunit", "SIZEUNIT"},       {"sizets", "SIZETS"},     {"sortfiles", "SORTFILES"},
-      {"sortfolders", "SORTFOLDERS"}, {"mode", "MODE"}};
-  for (const auto& [command, id] : kRows) {
-    const auto* c = &*std::find_if(std::begin(kMenus), std::end(kMenus),
-                                   [&](const MenuCase& m) { return m.command == command; });
-    for (const std::string& code : c->codes) {
-      SetCode(project(), *c, code);
-      const CommandStep step = Run(command);
-      std::string shown;
-      for (const PageValue& value : ProjectValues(project(), lang, "/p/")) {
-        if (value.id == id) shown = value.html;
-      }
-      EXPECT_NE(shown.find(step.choices[step.current].text), std::string::npos)
-          << command << " " << code << ": " << shown;
+// A value of the command's type that every text command accepts.
+std::string ValueOfType(ValueType type) {
+  switch (type) {
+    case ValueType::kLengthOrAuto:
+      return "12em";
+    case ValueType::kColour:
+      return "#a1b2c3";
+    case ValueType::kFontSize:
+      return "13px";
+    case ValueType::kAny:
+      break;
+  }
+  return "Value 7";
+}
+
+// A prompt is labelled as the row it belongs to; the confirmed text is what
+// the row then shows, and the next prompt opens with it.
+TEST_F(Commands, TextPromptsStoreWhatTheirRowThenShows) {
+  int prompts = 0;
+  for (const std::string_view name : CommandNames()) {
+    ResetProject(project(), lang);
+    const CommandStep step = Run(name);
+    if (step.kind != Kind::kAskText) continue;
+    ++prompts;
+    SCOPED_TRACE(name);
+    const PageRow& row = RowOf(name);
+    if (row.id.empty()) continue;
+    EXPECT_EQ(lang.Text(step.entry), row.label);
+    EXPECT_EQ(project().Saved, 1);
+
+    const std::string value = ValueOfType(ValueTypeOfCommand(name));
+    const Shown before = ShownValues();
+    const TextAnswer answer = ApplyTextAnswer(name, "  " + value + " ", project(), lang);
+    ASSERT_TRUE(answer.stored) << answer.refusal.message;
+    EXPECT_EQ(project().Saved, 0);
+    const Shown after = ShownValues();
+    EXPECT_EQ(PlainText(after.at(row.id)), value);
+    ExpectOnlyRowChanged(before, after, row.id);
+    EXPECT_EQ(Run(name).text, value);
+  }
+  EXPECT_GT(prompts, 0);
+}
+
+// An emptied text takes the value a new project has. Only the addresses and
+// the stripe colour may be left empty; the widths follow rules of their own
+// (below).
+TEST_F(Commands, EmptiedTextsTakeTheValueOfANewProject) {
+  const std::set<std::string_view> may_be_empty = {"linkprefix", "linkurl", "gridnth"};
+  const Shown fresh = ShownValues();
+  for (const std::string_view name : CommandNames()) {
+    ResetProject(project(), lang);
+    const ValueType type = ValueTypeOfCommand(name);
+    if (Run(name).kind != Kind::kAskText || type == ValueType::kLengthOrAuto) continue;
+    SCOPED_TRACE(name);
+    const std::string& id = RowOf(name).id;
+    if (id.empty()) continue;
+    ASSERT_TRUE(ApplyTextAnswer(name, ValueOfType(type), project(), lang).stored);
+    project().Saved = 1;
+    EXPECT_TRUE(ApplyTextAnswer(name, " \t ", project(), lang).stored);
+    EXPECT_EQ(project().Saved, 0);
+    if (may_be_empty.contains(name)) {
+      EXPECT_EQ(Run(name).text, "");
+    } else {
+      EXPECT_EQ(ShownValues().at(id), fresh.at(id));
     }
+  }
+}
+
+// The folder picked and an entry added to a list show in the row of their
+// command, and in no other.
+TEST_F(Commands, PickedFolderAndEditedListsShowInTheirRows) {
+  for (const std::string_view name : CommandNames()) {
+    ResetProject(project(), lang);
+    const CommandStep step = Run(name);
+    if (step.kind != Kind::kPickFolder && step.kind != Kind::kEditList) continue;
+    SCOPED_TRACE(name);
+    const std::string& id = RowOf(name).id;
+    if (id.empty()) continue;
+    const Shown before = ShownValues();
+    std::string expected;
+    if (step.kind == Kind::kPickFolder) {
+      ASSERT_TRUE(ApplyPickedFolder("/picked", settings));
+      expected = "/picked/";
+    } else {
+      ListDraft draft(project(), step.includes);
+      ASSERT_TRUE(draft.Add("Added Entry"));
+      draft.StoreInto(project());
+      ApplyEditedList(project());
+      expected = "added entry";
+    }
+    EXPECT_EQ(project().Saved, 0);
+    const Shown after = ShownValues();
+    EXPECT_EQ(PlainText(after.at(id)), expected);
+    ExpectOnlyRowChanged(before, after, id);
   }
 }
 
@@ -229,67 +344,6 @@ TEST_F(Commands, PickedFolderEndsWithASlashAndIsNeverTrimmed) {
   EXPECT_FALSE(ApplyPickedFolder("", settings));
   EXPECT_EQ(project().SOURCE_FOLDER, "/my docs /");
   EXPECT_EQ(project().Saved, 1);
-}
-
-struct TextCommandCase {
-  std::string_view command;
-  TextField field;
-  int label;
-  int default_entry;  // 0: an empty answer is stored empty
-};
-
-const TextCommandCase kTextCommands[] = {
-    {"maintitle", &CProject::TEXT_MAINTITLE, 188, 300},
-    {"foldertitle", &CProject::TEXT_FOLDERTITLE, 190, 301},
-    {"hometext", &CProject::TEXT_HOME, 192, 302},
-    {"roottext", &CProject::TEXT_ROOT, 289, 329},
-    {"uptext", &CProject::TEXT_UP, 194, 303},
-    {"colsize", &CProject::TEXT_COLSIZE, 196, 304},
-    {"colfile", &CProject::TEXT_COLFILE, 198, 305},
-    {"coldate", &CProject::TEXT_COLDATE, 200, 306},
-    {"coldesc", &CProject::TEXT_COLDESC, 202, 307},
-    {"texttotal", &CProject::TEXT_TOTAL, 204, 308},
-    {"textin", &CProject::TEXT_IN, 206, 309},
-    {"textfile", &CProject::TEXT_FILE, 208, 310},
-    {"fontfam", &CProject::CSS_FONTFAM, 243, 311},
-    {"fontsize", &CProject::CSS_FONTSIZE, 245, 312},
-    {"linkcolor", &CProject::CSS_LINKCOLOR, 264, 313},
-    {"hovercolor", &CProject::CSS_HOVERCOLOR, 266, 314},
-    {"flcolor", &CProject::CSS_FLCOLOR, 268, 315},
-    {"fscolor", &CProject::CSS_FSCOLOR, 270, 316},
-    {"backcolor", &CProject::CSS_BACKCOLOR, 422, 319},
-    {"textcolor", &CProject::CSS_TEXTCOLOR, 420, 320},
-    {"linecolor", &CProject::CSS_LINECOLOR, 424, 321},
-    {"h1color", &CProject::CSS_H1COLOR, 426, 322},
-    {"h1size", &CProject::CSS_H1SIZE, 432, 323},
-    {"h2color", &CProject::CSS_H2COLOR, 428, 324},
-    {"h2size", &CProject::CSS_H2SIZE, 434, 325},
-    {"h3color", &CProject::CSS_H3COLOR, 430, 326},
-    {"h3size", &CProject::CSS_H3SIZE, 436, 327},
-    {"linkprefix", &CProject::LINK_PREFIX, 130, 0},
-    {"linkurl", &CProject::LINK_HOMEURL, 136, 0},
-    {"gridnth", &CProject::CSS_GRIDNTH, 257, 0},
-};
-
-TEST_F(Commands, TextPromptsAskWithTheRowLabelAndTheCurrentValue) {
-  for (const auto& c : kTextCommands) {
-    project().*c.field = "current " + std::string(c.command);
-    const CommandStep step = Run(c.command);
-    EXPECT_EQ(step.kind, Kind::kAskText) << c.command;
-    EXPECT_EQ(step.entry, c.label) << c.command;
-    EXPECT_EQ(step.text, project().*c.field) << c.command;
-  }
-  EXPECT_EQ(project().Saved, 1);
-}
-
-TEST_F(Commands, EmptiedTextsTakeTheirDefaultOrStayEmpty) {
-  for (const auto& c : kTextCommands) {
-    project().*c.field = "before";
-    project().Saved = 1;
-    EXPECT_TRUE(ApplyTextAnswer(c.command, " \t ", project(), lang).stored) << c.command;
-    EXPECT_EQ(project().*c.field, c.default_entry ? lang.Text(c.default_entry) : "") << c.command;
-    EXPECT_EQ(project().Saved, 0) << c.command;
-  }
 }
 
 TEST_F(Commands, TextsAreTrimmedAndKeepTheirCase) {
