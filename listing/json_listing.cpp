@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kFlushSize = size_t{1} << 20;
 constexpr size_t kNone = TreeIndex::kNone;
-constexpr uint64_t kRootId = 1;
 
 bool ValidUtf8(std::string_view text) {
   while (!text.empty()) {

@@ -1,5 +1,5 @@
 // What every part of the page writer shares: the fixed markup around a page's
-// body and the id of the source folder.
+// body.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@ namespace tavolin::page_markup {
 constexpr std::string_view kBodyStart = "<body>\n<div class=\"kelo\">\n";
 constexpr std::string_view kPageEnd = "</div>\n</body>\n</html>\n";
 constexpr std::string_view kEmptyCell = "&nbsp;";
-constexpr uint64_t kRootId = 1;
 
 // Text as a page holds it, every "\n" as "\r\n".
 inline std::string PageLines(std::string text) {

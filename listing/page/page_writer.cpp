@@ -13,7 +13,6 @@
 namespace tavolin {
 namespace {
 
-using page_markup::kRootId;
 
 bool ColumnHidden(const std::string& width) { return width.empty() || width == "0"; }
 

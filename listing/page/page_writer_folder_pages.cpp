@@ -19,7 +19,6 @@ namespace {
 
 using page_markup::kBodyStart;
 using page_markup::kPageEnd;
-using page_markup::kRootId;
 using page_markup::PageLines;
 
 }  // namespace

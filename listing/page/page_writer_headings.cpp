@@ -12,7 +12,6 @@
 namespace tavolin {
 namespace {
 
-using page_markup::kRootId;
 
 }  // namespace
 

@@ -15,7 +15,6 @@
 namespace tavolin {
 namespace {
 
-constexpr uint64_t kRootId = 1;
 // Bytes per piece of a page, roughly: enough to make handing over cheap, few
 // enough that the pieces made ahead of the writing take little memory.
 constexpr size_t kBytesPerPiece = size_t{256} << 10;

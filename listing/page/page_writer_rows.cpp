@@ -16,7 +16,6 @@ namespace tavolin {
 namespace {
 
 using page_markup::kEmptyCell;
-using page_markup::kRootId;
 
 // Cell openings by row kind (head, folder, file) and cell (F, S, D, C).
 constexpr std::array<std::array<std::string_view, 4>, 3> kCellOpenings{{

@@ -65,7 +65,6 @@ class EntryWalk {
 template <typename VisitFile, typename VisitFolderRow>
 void EntryWalk::Walk(const std::atomic<bool>& cancel, VisitFile&& visitFile,
                      VisitFolderRow&& visitFolderRow) {
-  constexpr uint64_t kRootId = 1;
   const size_t root = order_.PositionOf(kRootId);
   if (root == TreeIndex::kNone) return;
   std::vector<bool> done(folders_.size(), false);

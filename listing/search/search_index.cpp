@@ -23,7 +23,6 @@
 namespace tavolin {
 namespace {
 
-constexpr uint64_t kRootId = 1;
 constexpr size_t kNone = TreeIndex::kNone;
 
 class SearchIndexWriter {

@@ -7,7 +7,6 @@ namespace tavolin {
 namespace {
 
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
-constexpr uint64_t kRootId = 1;
 
 }  // namespace
 

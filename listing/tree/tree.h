@@ -19,6 +19,9 @@ struct CFileEntry {
   uint64_t Size = 0;
 };
 
+// The id of the source folder, the root of every tree.
+inline constexpr uint64_t kRootId = 1;
+
 struct CFolderNode {
   bool Scanned = false;
   std::string Name;      // "/" for the root

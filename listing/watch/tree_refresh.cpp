@@ -18,7 +18,6 @@ namespace tavolin {
 namespace {
 
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
-constexpr uint64_t kRootId = 1;
 
 struct Positions {
   explicit Positions(const std::deque<CFolderNode>& folders) : byId(folders.size() + 1, kNone) {
